@@ -1,0 +1,45 @@
+// Directory reading, sorting and path resolution, and dir_find, the one
+// existence and search operation of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dosfs.h"
+
+struct DirEntry {
+    std::string name;
+    uint16_t attribute = 0;
+    int16_t row = 0;
+    int16_t column = 0;
+    bool is_dir() const { return (attribute & 0x10) != 0; }
+};
+
+// The list; entries in directory order, 0-based in the vector.
+extern std::vector<DirEntry> dir_entries;
+extern int dir_count;
+extern int dir_cursor;    // 1-based
+extern int dir_page_top;  // 1-based
+extern int16_t dir_sort_on;
+extern std::string current_path;
+extern std::string dir_mask;
+extern uint8_t dir_found_attr;
+extern uint32_t dir_found_size;
+// Entries held at most by one read (a setting; "Directory too large." past it).
+extern size_t dir_entry_cap;
+
+void dir_reset();
+// Path rules in force (POSIX for the program; DOS in tests of the rules).
+void dir_set_path_style(plat::PathStyle style);
+const plat::PathRules& dir_rules();
+
+// name gets the found entry's name (empty when nothing matches).
+int dir_find(const std::string& pattern, std::string& name, int attributes, int next);
+int dir_read(const std::string& path, std::string& mask, int attributes);
+void dir_free_list();
+DirEntry* dir_entry_at(int index);
+void dir_sort();
+void dir_swap_entries(DirEntry& a, DirEntry& b);
+int dir_resolve_path(const std::string& name, std::string& path);
+int dir_exists(const std::string& path);

@@ -1,0 +1,11 @@
+// Line input: the line editor and the prompted operator input, which may
+// take its lines from the command file.
+#pragma once
+
+#include <string>
+
+// Edits `text` (its current contents count towards max). Returns the last
+// key's ASCII code: 13, 27, or the character that filled the line.
+int kbd_edit_line(std::string& text, size_t max, int pane);
+int kbd_read_line(size_t max);
+void str_upper(std::string& text);

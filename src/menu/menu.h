@@ -1,0 +1,27 @@
+// Menu engine: highlight bar, hotkeys, description lines, macro start.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/kbd.h"
+
+struct MenuItem {
+    KeyCode hotkey;  // 0 ends the table
+    int16_t number;
+    int16_t column;
+    int16_t line_count;
+    const char* lines[8];
+};
+
+inline constexpr int BAR_WIDTH = 34;
+extern const int16_t MENU_ROWS[21];
+extern const int16_t MENU_COLUMNS[2];
+
+extern int16_t current_item;
+extern int16_t current_column;
+extern int16_t menu_escape;
+
+void menu_reset();
+int16_t menu_select(int count, const MenuItem* items, int mode);
+void menu_paint_bar(int row, int first, int last, uint8_t attr);
+void menu_show_macro();

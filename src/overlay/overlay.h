@@ -1,0 +1,23 @@
+// Overlay files: search along PATH, header check, load and enter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline constexpr uint16_t OVL_MAGIC = 0x00F2;
+inline constexpr uint16_t OVL_CODE_BASE = 0x8367;
+inline constexpr uint16_t OVL_DATA_BASE = 0x4118;
+inline constexpr uint32_t OVL_DATA_AREA = 9472;
+
+extern std::string ovl_path;
+extern uint32_t ovl_data_limit;
+
+void overlay_reset();
+int ovl_search_path(const std::string& name, std::string& out_path);
+int ovl_find(const std::string& name, int show_errors);
+int ovl_run(const std::string& path);
+
+// Run an overlay's code image (Lua source) in the sandbox with its data
+// image; returns the entry routine's result. An error inside the overlay is
+// shown in the Message Center and gives STATE_KEEP_MESSAGE.
+int ovl_enter(const std::string& code, const std::string& data, const std::string& path);

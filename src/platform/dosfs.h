@@ -1,0 +1,63 @@
+// DOS file services over POSIX: find-first/find-next with DOS wildcard
+// matching, the process's current directory, and the path style that keeps
+// the path rules in one place (POSIX '/' for the program, DOS '\' and drive
+// letters for testing the rules verbatim).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+
+enum class PathStyle { Posix, Dos };
+
+// The separator and rooting rules of one path style.
+struct PathRules {
+    PathStyle style;
+    char sep() const { return style == PathStyle::Dos ? '\\' : '/'; }
+    bool is_sep(char c) const { return c == sep(); }
+    // Rooted: begins with the separator (or, DOS, has a drive "X:").
+    bool is_rooted(std::string_view path) const;
+    // Ends in the separator (or, DOS, in ':').
+    bool ends_in_sep(std::string_view path) const;
+};
+const PathRules& posix_rules();
+const PathRules& dos_rules();
+
+// DOS wildcard match of a name against a mask ('*' and '?' over the name
+// and the extension separately), without regard to case. "*.*" matches a
+// name without a dot too.
+bool dos_match(std::string_view mask, std::string_view name);
+
+struct FoundEntry {
+    std::string name;  // as stored on disk
+    uint8_t attr = 0;  // kAttrDirectory for directories, kAttrReadOnly when not writable
+    uint32_t size = 0;
+};
+
+// One directory search: the pattern is a directory part and a mask
+// ("dir/*.PLD", "*.*", "/abs/CONFIG.OVR"). Directories are returned only
+// when attributes has kAttrDirectory; names beginning with '.' are hidden
+// except "." and ".." (which a root directory does not list).
+class FindSearch {
+public:
+    FindSearch();
+    ~FindSearch();
+    bool first(const std::string& pattern, int attributes, FoundEntry& out);
+    bool next(FoundEntry& out);
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The process's current directory, ending in '/'.
+std::string current_dir();
+
+}  // namespace plat

@@ -1,0 +1,31 @@
+// Video and keyboard services: the BIOS-level operations (0-based) and the
+// four screen writers (1-based) through which every window draws.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// BIOS keyboard: scan code << 8 | ASCII.
+int kbd_bios_read();
+int kbd_bios_peek();  // -1 when the buffer is empty; never waits
+
+// BIOS video, 0-based, page 0.
+void vid_set_cursor_shape(uint8_t start, uint8_t end);
+void vid_set_cursor(int row, int col, int page);
+uint16_t vid_get_cursor_shape(int page);
+uint16_t vid_get_cursor_pos(int page);  // row << 8 | col
+void vid_scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
+void vid_scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
+void vid_write_char_attr(int page, int count, uint8_t ch, uint8_t attr);
+uint16_t vid_read_cell(int row, int col);  // attr << 8 | char
+void vid_write_cell(int row, int col, uint16_t cell);
+int vid_get_mode();  // 3 colour, 7 monochrome
+
+// 1-based writers.
+void vid_put_chars(int row, int col, int count, uint8_t attr, uint8_t ch);
+void vid_put_string(int row, int col, uint8_t attr, std::string_view text);
+void vid_scroll(int top, int left, int bottom, int right, int lines, uint8_t attr);
+void vid_clear_screen();
+
+// Standard output of the program: the console at the cursor.
+void con_write(std::string_view text);

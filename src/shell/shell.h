@@ -1,0 +1,23 @@
+// Application shell: start-up, main loop, main menu, quit, tutorial, DOS shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+
+inline constexpr int16_t SELECT_DOS_SHELL = 16;
+extern const MenuItem MAIN_MENU_ITEMS[];
+
+// Reset every subsystem to its program-start state, in layer order.
+void shell_reset_all();
+// The whole run: start-up, main loop, exit. Returns the exit status.
+int shell_run(const std::vector<std::string>& args);
+void shell_draw_screen();
+void shell_draw_main_menu();
+int16_t shell_main_menu(int16_t state);
+int16_t shell_confirm_quit();
+int16_t shell_tutorial();
+int16_t shell_dos_shell();
+void shell_not_implemented();

@@ -1,0 +1,54 @@
+// Test support: the whole program, or one subsystem, on the headless
+// display in a clean state, and temporary directories.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+
+namespace zt {
+
+// Resets every subsystem and attaches a headless backend; a recording
+// command runner replaces /bin/sh unless real_commands is set. The
+// destructor detaches the backend and restores the runner.
+struct Headless {
+    explicit Headless(bool mono = false, bool real_commands = false);
+    ~Headless();
+    Headless(const Headless&) = delete;
+    Headless& operator=(const Headless&) = delete;
+
+    plat::HeadlessBackend backend;
+    std::vector<std::string> commands;  // command lines run, in order
+    int command_result = 0;             // what the recording runner returns
+
+    void keys(std::initializer_list<uint16_t> k) { backend.type(k); }
+    void text(const std::string& t) { backend.type_text(t); }
+
+    // 1-based screen row as 80 bytes; a run of it; one attribute.
+    std::string row(int row) const;
+    std::string at(int row, int col, int len) const;
+    uint8_t attr(int row, int col) const;
+    std::string dump() const;  // all 25 rows, one per line
+};
+
+// Run the whole program (start-up, main loop) with args until it ends or
+// the key script runs out. Returns the exit status, or -1 when input ran
+// out, or the overlay exit code when the program ended through a fatal
+// error (the text it wrote goes to *fatal_text).
+int run_program(Headless& h, const std::vector<std::string>& args = {},
+                std::string* fatal_text = nullptr);
+
+// A fresh directory under /tmp, removed with its contents at the end; the
+// process's current directory is moved into it while `enter` is set.
+struct TempDir {
+    explicit TempDir(bool enter = false);
+    ~TempDir();
+    std::string path;  // ends without '/'
+    std::string file(const std::string& name, const std::string& content = "") const;
+    std::string dir(const std::string& name) const;
+private:
+    std::string saved_cwd_;
+};
+
+}  // namespace zt
