@@ -43,3 +43,13 @@ using ExitHandler = std::function<void(int code, const std::string& text)>;
 void set_exit_handler(ExitHandler handler);  // must not return (throw in tests)
 
 }  // namespace plat
+
+namespace plat {
+// The command processor's path ("/bin/sh"); tests point it elsewhere.
+void set_command_processor(const std::string& path);
+}  // namespace plat
+
+namespace plat {
+// The directory of the running executable, ending in '/' (empty if unknown).
+std::string executable_dir();
+}  // namespace plat

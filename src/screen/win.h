@@ -86,3 +86,7 @@ template <class... A>
 void win_border_printf(int pane, char align, std::string_view format, A&&... args) {
     win_border_text(pane, align, fmt(format, std::forward<A>(args)...));
 }
+
+// A text that must stay inside the pane's window: when it is wider than the
+// interior it is shown as "..." and its tail.
+std::string win_fit_tail(int pane, const std::string& text);

@@ -21,3 +21,5 @@ int16_t shell_confirm_quit();
 int16_t shell_tutorial();
 int16_t shell_dos_shell();
 void shell_not_implemented();
+// Puts back the highlight saved by the last shell_main_menu pass.
+void shell_restore_highlight();

@@ -1,0 +1,127 @@
+// Line input: the line editor (echo at the cursor, Backspace, Enter, Esc,
+// a length limit) and the prompted operator input, which reads the command
+// file instead of the keyboard while one is active.
+#include "files/line_input.h"
+
+#include <cctype>
+
+#include "files/browser.h"
+#include "screen/kbd.h"
+#include "screen/msg.h"
+#include "screen/vid.h"
+#include "screen/win.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int kNoPane = 200;
+
+struct PaneBox {  // 1-based screen bounds of a pane's scroll area
+    int first_row, last_row, first_col, last_col;
+};
+
+PaneBox box_of(int pane) {
+    const WindowRecord& w = win_of(pane);
+    const PaneRecord& p = active_panes[pane];
+    return {w.top + p.row_first, w.top + p.row_last, w.left + p.col_first, w.left + p.col_last};
+}
+
+int cursor_row1() { return (vid_get_cursor_pos(0) >> 8) + 1; }
+int cursor_col1() { return (vid_get_cursor_pos(0) & 0xFF) + 1; }
+
+// Echoes one character; in a pane the line continues on the pane's next
+// row (scrolling at its last row) instead of running over the frame.
+void echo(char c, int pane) {
+    con_write(std::string(1, c));
+    if (pane >= kNoPane) return;
+    const PaneBox b = box_of(pane);
+    if (cursor_col1() <= b.last_col) return;
+    int row = cursor_row1() + 1;
+    if (row > b.last_row) {
+        win_scroll(pane, 1);
+        row = b.last_row;
+    }
+    vid_set_cursor(row - 1, b.first_col - 1, 0);
+}
+
+// Erases the character before the cursor, from the row above when the
+// cursor stands at the start of a pane row.
+void erase_one(int pane) {
+    if (pane < kNoPane) {
+        const PaneBox b = box_of(pane);
+        if (cursor_col1() <= b.first_col) {
+            const int row = std::max(cursor_row1() - 1, b.first_row);
+            vid_set_cursor(row - 1, b.last_col, 0);
+        }
+    }
+    con_write("\b \b");
+}
+
+// One line of the command file: at most max characters, carriage returns
+// dropped, the line feed not kept, Ctrl-Z ends the file. False at its end.
+bool read_command_line(size_t max, std::string& line) {
+    line.clear();
+    bool any = false;
+    while (line.size() < max) {
+        const int c = std::fgetc(cmd_file);
+        if (c == EOF || c == 0x1A) break;
+        any = true;
+        if (c == '\r') continue;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    return any;
+}
+
+void read_from_command_file(size_t max) {
+    if (cmd_file_state == 0) msg_file_error("unexpected end of file ", cmd_file_name);
+    if (cmd_file && read_command_line(max, picked_path)) {
+        ++cmd_file_lines;
+        return;
+    }
+    win_printf(PANE_MESSAGE, 4, 'C', "finished reading %s", cmd_file_name);
+    cmd_file_active = 0;
+    if (cmd_file) std::fclose(cmd_file);
+    cmd_file = nullptr;
+}
+
+}  // namespace
+
+int kbd_edit_line(std::string& text, size_t max, int pane) {
+    int last = 0;
+    while (text.size() < max) {
+        last = static_cast<int8_t>(kbd_get_key() & 0xFF);
+        if (last == KEY_BACKSPACE) {
+            if (!text.empty()) {
+                text.pop_back();
+                erase_one(pane);
+            }
+        } else if (last == KEY_ENTER || last == KEY_ESC) {
+            break;
+        } else if (last >= 0x20 && last <= 0x7E) {
+            text += static_cast<char>(last);
+            echo(static_cast<char>(last), pane);
+        }
+    }
+    return last;
+}
+
+int kbd_read_line(size_t max) {
+    vid_set_cursor_shape(cursor_start_line, cursor_end_line);
+    int result = 0;
+    if (cmd_file_active) {
+        read_from_command_file(max);
+    } else {
+        win_printf(PANE_INPUT, 7, 'L', ">");
+        picked_path.clear();
+        result = kbd_edit_line(picked_path, max, 255);
+        win_scroll(PANE_INPUT, 1);
+    }
+    str_upper(picked_path);
+    vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
+    return result;
+}
+
+void str_upper(std::string& text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}

@@ -1,0 +1,106 @@
+// Menu engine: every menu is one menu_select over a table of MenuItems whose
+// lines the caller has already written into window 0. The bar lies on the
+// 0-based screen row MENU_ROWS[item] + 1, columns MENU_COLUMNS[column] on.
+#include "menu/menu.h"
+
+#include <algorithm>
+
+#include "screen/kbd.h"
+#include "screen/vid.h"
+#include "screen/win.h"
+#include "shell/settings.h"
+
+const int16_t MENU_ROWS[21] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+const int16_t MENU_COLUMNS[2] = {0, 3};
+
+int16_t current_item = 1;
+int16_t current_column = 1;
+int16_t menu_escape = 0;
+
+namespace {
+
+const MenuItem& description_record(const MenuItem* items) {
+    const MenuItem* it = items;
+    for (; it->hotkey != 0; ++it)
+        if (it->number == current_item && it->column == current_column) return *it;
+    return *it;  // the terminator: one empty line
+}
+
+void write_description(const MenuItem* items) {
+    win_clear(PANE_MESSAGE);
+    const MenuItem& rec = description_record(items);
+    const int n = std::clamp<int>(rec.line_count, 0, 8);
+    for (int j = 0; j < n; ++j)
+        win_printf(PANE_MESSAGE, (10 - n) / 2 + 1 + j, 'C', "%s", rec.lines[j] ? rec.lines[j] : "");
+}
+
+// Paints the bar of the highlighted item; a position outside the tables
+// draws nothing.
+void paint_current(uint8_t style) {
+    if (current_item < 1 || current_item > 20 || current_column != 1) return;
+    const int row = MENU_ROWS[current_item] + 1;
+    const int col = MENU_COLUMNS[current_column];
+    menu_paint_bar(row, col, col + BAR_WIDTH - 1, win_text_attr(PANE_DEVICE, style));
+}
+
+void start_macro_slot(int slot) {
+    const auto& text = macro_texts[static_cast<size_t>(slot)];
+    kbd_start_macro(text ? *text : std::string());
+}
+
+// Hotkey search; true when a record matched and ends the menu.
+bool find_hotkey(const MenuItem* items, KeyCode key) {
+    if (key < 0x100) key |= 0x20;
+    for (const MenuItem* it = items; it->hotkey != 0; ++it) {
+        if (it->hotkey == key) {
+            current_item = it->number;
+            current_column = it->column;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void menu_reset() {
+    current_item = 1;
+    current_column = 1;
+    menu_escape = 0;
+}
+
+int16_t menu_select(int count, const MenuItem* items, int mode) {
+    menu_escape = 0;
+    bool first_pass = true;
+    for (bool done = false; !done; first_pass = false) {
+        vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
+        if (!(first_pass && mode == STATE_KEEP_MESSAGE)) write_description(items);
+        paint_current(0x70);
+        const KeyCode key = kbd_get_key();
+        paint_current(0x07);
+        switch (key) {
+        case KEY_ENTER: done = true; break;
+        case KEY_ESC: menu_escape = 1; done = true; break;
+        case KEY_UP: if (--current_item < 1) current_item = static_cast<int16_t>(count); break;
+        case KEY_DOWN: if (++current_item > count) current_item = 1; break;
+        case KEY_LEFT: case KEY_RIGHT: break;
+        case KEY_F6: start_macro_slot(0); break;
+        case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
+            start_macro_slot((key - KEY_F6) >> 8);
+            menu_show_macro();
+            break;
+        default: done = find_hotkey(items, key); break;
+        }
+    }
+    vid_set_cursor_shape(cursor_start_line, cursor_end_line);
+    return current_item;
+}
+
+void menu_paint_bar(int row, int first, int last, uint8_t attr) {
+    for (int col = first; col <= last; ++col) {
+        const uint16_t cell = vid_read_cell(row, col);
+        vid_write_cell(row, col, static_cast<uint16_t>(attr << 8 | (cell & 0xFF)));
+    }
+}
+
+void menu_show_macro() { win_border_printf(PANE_MAIN_MENU, 'C', "%s", macro_buffer); }

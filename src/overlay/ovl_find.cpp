@@ -1,0 +1,99 @@
+// Overlay search and check: a file is looked for in the current directory,
+// then along PATH, then in the kit directories beside the executable; an
+// overlay's header must carry this program's code and data addresses.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/dir.h"
+#include "overlay/overlay.h"
+#include "platform/process.h"
+#include "screen/win.h"
+
+std::string ovl_path;
+uint32_t ovl_data_limit = OVL_DATA_BASE + OVL_DATA_AREA;
+
+namespace {
+
+// Tests whether a plain file exists at path (its last component matched
+// without regard to case) and rewrites path with the name found on disk.
+bool file_exists(std::string& path) {
+    std::string found;
+    if (!dir_find(path, found, 0x01, 0)) return false;
+    const size_t slash = path.rfind('/');
+    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
+    return true;
+}
+
+std::string with_separator(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool search_kit_dirs(const std::string& name, std::string& out_path) {
+    const std::string exe = plat::executable_dir();
+    if (exe.empty()) return false;
+    for (const std::string& dir : {exe, exe + "../share/zidez/"}) {
+        out_path = dir + name;
+        if (file_exists(out_path)) return true;
+    }
+    return false;
+}
+
+void report(int row_title, const char* title, int row_name, const std::string& name) {
+    win_clear(PANE_MESSAGE);
+    win_printf(PANE_MESSAGE, row_title, 'C', "%s", title);
+    win_printf(PANE_MESSAGE, row_name, 'C', "%s", win_fit_tail(PANE_MESSAGE, name));
+}
+
+}  // namespace
+
+void overlay_reset() {
+    ovl_path.clear();
+    ovl_data_limit = OVL_DATA_BASE + OVL_DATA_AREA;
+}
+
+int ovl_search_path(const std::string& name, std::string& out_path) {
+    out_path = name;
+    if (name.find('/') != std::string::npos) return file_exists(out_path) ? 1 : 0;
+    if (file_exists(out_path)) return 1;
+    const std::string path = plat::env("PATH").value_or("");
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find(':', start);
+        const std::string entry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        out_path = with_separator(entry) + name;
+        if (file_exists(out_path)) return 1;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return search_kit_dirs(name, out_path) ? 1 : 0;
+}
+
+int ovl_find(const std::string& name, int show_errors) {
+    ovl_path = name + ".OVR";
+    std::string candidate;
+    if (!ovl_search_path(ovl_path, candidate)) {
+        if (show_errors) report(4, "Overlay file not found:", 5, ovl_path);
+        return 0;
+    }
+    ovl_path = candidate;
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        if (show_errors) report(4, "Overlay file not found:", 5, ovl_path);
+        return 0;
+    }
+    unsigned char words[8] = {};
+    const ssize_t got = ::read(fd, words, sizeof words);
+    ::close(fd);
+    const unsigned code_address = words[2] | words[3] << 8;
+    const unsigned data_address = words[6] | words[7] << 8;
+    if (got < 8 || code_address != OVL_CODE_BASE || data_address != OVL_DATA_BASE) {
+        if (show_errors) report(3, "Invalid overlay file:", 4, fmt("%s.OVR", name));
+        return 0;
+    }
+    ovl_path.resize(ovl_path.size() - 4);
+    return 1;
+}
