@@ -1,0 +1,104 @@
+// Test support: a clean program state on the headless display.
+#include "support/test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/display.h"
+#include "platform/process.h"
+#include "shell/shell.h"
+
+namespace zt {
+namespace {
+
+struct FatalExit {
+    int code;
+    std::string text;
+};
+
+}  // namespace
+
+Headless::Headless(bool mono, bool real_commands) : backend(mono) {
+    shell_reset_all();
+    plat::attach(&backend);
+    if (!real_commands) {
+        plat::set_command_runner([this](const std::string& line) {
+            commands.push_back(line);
+            return command_result;
+        });
+    }
+    plat::set_exit_handler([](int code, const std::string& text) { throw FatalExit{code, text}; });
+}
+
+Headless::~Headless() {
+    plat::attach(nullptr);
+    plat::set_command_runner({});
+    plat::set_exit_handler({});
+    plat::set_command_processor("");
+    shell_reset_all();
+}
+
+std::string Headless::row(int r) const { return plat::screen_row(r - 1); }
+
+std::string Headless::at(int r, int col, int len) const { return row(r).substr(static_cast<size_t>(col - 1), static_cast<size_t>(len)); }
+
+uint8_t Headless::attr(int r, int col) const { return plat::screen_attr(r - 1, col - 1); }
+
+std::string Headless::dump() const {
+    std::string out;
+    for (int r = 1; r <= 25; ++r) out += row(r) + "\n";
+    return out;
+}
+
+int run_program(Headless& h, const std::vector<std::string>& args, std::string* fatal_text) {
+    (void)h;
+    try {
+        return shell_run(args);
+    } catch (const plat::InputExhausted&) {
+        return -1;
+    } catch (const FatalExit& e) {
+        if (fatal_text) *fatal_text = e.text;
+        return e.code;
+    }
+}
+
+TempDir::TempDir(bool enter) {
+    char tmpl[] = "/tmp/zidez-test-XXXXXX";
+    if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
+    if (enter) {
+        saved_cwd_ = std::filesystem::current_path().string();
+        std::filesystem::current_path(path);
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!saved_cwd_.empty()) std::filesystem::current_path(saved_cwd_, ec);
+    // Give back permissions a test took away, so everything can be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(path, std::filesystem::directory_options::skip_permission_denied, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        ::chmod(it->path().c_str(), 0755);
+    ::chmod(path.c_str(), 0755);
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string TempDir::file(const std::string& name, const std::string& content) const {
+    const std::string full = path + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+    std::ofstream(full, std::ios::binary) << content;
+    return full;
+}
+
+std::string TempDir::dir(const std::string& name) const {
+    const std::string full = path + "/" + name;
+    std::filesystem::create_directories(full);
+    return full;
+}
+
+}  // namespace zt
