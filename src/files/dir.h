@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,3 +44,10 @@ void dir_sort();
 void dir_swap_entries(DirEntry& a, DirEntry& b);
 int dir_resolve_path(const std::string& name, std::string& path);
 int dir_exists(const std::string& path);
+// dir_resolve_path with its own existence test in place of dir_exists, so
+// the path rules can be checked without the directories (DOS style).
+using DirExistsTest = std::function<bool(const std::string&)>;
+int dir_resolve_path(const std::string& name, std::string& path, const DirExistsTest& exists);
+// A path as a window shows it: the path itself when it has at most width
+// characters, else "..." and its last width - 3.
+std::string dir_path_tail(const std::string& path, size_t width);

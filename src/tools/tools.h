@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "menu/menu.h"
+
 extern int compile_options[21];
 extern std::string compile_flags;
 extern int simulate_options[7];
@@ -13,3 +15,50 @@ int tool_edit();
 int tool_compile();
 int tool_simulate();
 void tool_strip_extension(std::string& path);
+
+inline constexpr int16_t SELECT_OPTIONS_DONE = 65;
+extern const MenuItem COMPILE_MENU_ITEMS[];
+extern const MenuItem SIMULATE_MENU_ITEMS[];
+extern const char* const COMPILE_LETTERS[21];
+extern const char* const SIMULATE_LETTERS[7];
+
+// One check-mark option menu in the main-menu window: its pane, table,
+// menu lines and letters (indexed by option number), the marks and the
+// letter string, and its exclusive group (0 and 0 when it has none).
+struct OptionMenu {
+    int pane;
+    int count;
+    const MenuItem* items;
+    const char* const* lines;
+    const char* const* letters;
+    int* options;
+    std::string* flags;
+    int group_first, group_last;
+};
+extern const OptionMenu COMPILE_MENU;
+extern const OptionMenu SIMULATE_MENU;
+
+void tool_options_draw(const OptionMenu& m);
+void tool_options_marks(const OptionMenu& m);
+void tool_options_toggle(const OptionMenu& m, int n);
+void tool_options_level(const OptionMenu& m, int n);
+void tool_options_flags(const OptionMenu& m);
+// One pass of the option menu: 1 to show it again, 0 after F5 or Esc.
+int tool_options_step(const OptionMenu& m, int mode);
+
+int tool_compile_step(int mode);
+void tool_compile_flags();
+int tool_simulate_step(int mode);
+void tool_simulate_flags();
+
+// The command lines, field by field; every path is shell-quoted. An empty
+// library is left out, and so is the device "none".
+std::string tool_edit_line(const std::string& editor, const std::string& path);
+std::string tool_compile_line(const std::string& flags, const std::string& library,
+                              const std::string& device, const std::string& design);
+std::string tool_simulate_line(const std::string& flags, const std::string& library,
+                               const std::string& input);
+// Runs a command line on the handed-over screen; with pause, waits for a
+// key under the program's output; then redraws the working screen.
+// Returns the command processor's result (-1: it could not be started).
+int tool_run(const std::string& command_line, bool pause);

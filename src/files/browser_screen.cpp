@@ -1,0 +1,146 @@
+// The browser's screen: the list window (pages of 40 entries, two to a
+// row), the cursor-key rules, the instructions in the Message Center and
+// the wrapping prompt of the Operator Input pane. List rows and columns
+// are relative to the list window's frame (row 1 is the first list row).
+#include "files/browser.h"
+#include "files/dir.h"
+#include "menu/menu.h"
+#include "platform/display.h"
+#include "screen/kbd.h"
+#include "screen/vid.h"
+#include "screen/win.h"
+
+namespace {
+
+constexpr int kPageSize = 40;
+constexpr size_t kSlot = 12;        // cells of one entry's name and bar
+constexpr size_t kLabelPath = 28;   // longest path the frame label shows whole
+constexpr size_t kMessageWidth = 36;
+
+}  // namespace
+
+void dir_show_help() {
+    win_clear(PANE_MESSAGE);
+    win_printf(PANE_MESSAGE, 3, 'C', "Select file by using Cursor Keys");
+    win_printf(PANE_MESSAGE, 4, 'C', "and the Enter Key  ..  or  ..");
+    win_printf(PANE_MESSAGE, 5, 'C', "Type in the file name.");
+    win_printf(PANE_MESSAGE, 7, 'C', "F1 = Command list");
+}
+
+int dir_press_any_key() {
+    win_printf(PANE_MESSAGE, 7, 'C', "Press any key to continue");
+    return kbd_get_key();
+}
+
+int dir_show_commands() {
+    win_clear(PANE_MESSAGE);
+    win_printf(PANE_MESSAGE, 4, 'L', " F3 = sort files");
+    win_printf(PANE_MESSAGE, 5, 'L', " F4 = change Dir Mask");
+    return dir_press_any_key();
+}
+
+void dir_report_missing(const std::string& name) {
+    win_clear(PANE_MESSAGE);
+    win_printf(PANE_MESSAGE, 3, 'C', "Directory does not exist:");
+    win_printf(PANE_MESSAGE, 5, 'C', "%s", dir_path_tail(name, kMessageWidth));
+    dir_press_any_key();
+}
+
+void dir_show_reading() {
+    win_clear(PANE_MESSAGE);
+    win_printf(PANE_MESSAGE, 3, 'C', "Reading directory.");
+    win_printf(PANE_MESSAGE, 5, 'C', "Please wait.");
+}
+
+void dir_draw_list(const DirEntry* first) {
+    win_open(PANE_DIRECTORY);
+    win_border_printf(PANE_DIRECTORY, 'C', "Path = %s ", dir_path_tail(current_path, kLabelPath));
+    win_clear(PANE_DIRECTORY);
+    if (!first) {
+        win_printf(PANE_DIRECTORY, 7, 'C', "Empty Directory");
+        return;
+    }
+    int row = 1, col = 2;
+    for (size_t i = static_cast<size_t>(first - dir_entries.data()); i < dir_entries.size(); ++i) {
+        DirEntry& e = dir_entries[i];
+        win_printf_at(PANE_DIRECTORY, row + 1, col, "%s", e.name.substr(0, kSlot));
+        e.row = static_cast<int16_t>(row);
+        e.column = static_cast<int16_t>(col);
+        if (e.is_dir()) dir_paint_entry(e, false);
+        col += 15;
+        if (col > 30) {
+            col = 2;
+            if (++row > 20) break;
+        }
+    }
+}
+
+// Waits (sleeping) for a key without taking it, and moves the cursor for
+// cursor keys; a character key comes back as its ASCII code.
+int dir_move_cursor() {
+    win_printf(PANE_INPUT, 7, 'L', ">");
+    int key;
+    while ((key = kbd_bios_peek()) == -1) plat::wait_key();
+    if ((key & 0xFF) != 0) key &= 0xFF;
+    switch (key) {
+    case KEY_HOME:
+        dir_page_top = dir_cursor = 1;
+        break;
+    case KEY_UP:
+        if (dir_cursor - dir_page_top - 1 > 0) dir_cursor -= 2;
+        break;
+    case KEY_PGUP:
+        if (dir_page_top - kPageSize > 0) dir_page_top -= kPageSize;
+        dir_cursor = dir_page_top;
+        break;
+    case KEY_LEFT:
+        if (dir_cursor > dir_page_top) dir_cursor -= 1;
+        break;
+    case KEY_RIGHT:
+        if (dir_cursor < dir_count && dir_cursor + 1 < dir_page_top + kPageSize) dir_cursor += 1;
+        break;
+    case KEY_DOWN:
+        if (dir_cursor + 2 <= dir_count && dir_cursor + 2 < dir_page_top + kPageSize) dir_cursor += 2;
+        break;
+    case KEY_PGDN:
+        if (dir_page_top + kPageSize <= dir_count) dir_page_top += kPageSize;
+        dir_cursor = dir_page_top;
+        break;
+    default:
+        break;
+    }
+    return key;
+}
+
+// Prints one formatted line; a text too long for the pane's line goes on
+// over the following rows (scrolling at the last), inside the frame.
+void dir_print_wrapped(int pane, int row, char align, const std::string& format,
+                       const std::string& argument) {
+    const std::string text = fmt(format, argument);
+    const size_t width = static_cast<size_t>(active_panes[pane].col_last);
+    if (text.size() < width) {
+        win_print_text(pane, row, align, text);
+        return;
+    }
+    const WindowRecord& w = win_of(pane);
+    std::string_view rest = text;
+    while (rest.size() >= width) {
+        for (size_t i = 0; i < width; ++i)
+            vid_put_chars(w.top + row, w.left + 1 + static_cast<int>(i), 1, w.text_attr,
+                          static_cast<uint8_t>(rest[i]));
+        rest.remove_prefix(width);
+        if (row == 7) {
+            win_scroll(pane, 1);
+        } else {
+            ++row;
+        }
+    }
+    vid_put_string(w.top + row, w.left + 1, w.text_attr, rest);
+}
+
+void dir_paint_entry(const DirEntry& entry, bool under_cursor) {
+    const uint8_t style = entry.is_dir() ? (under_cursor ? 0xF0 : 0x0F) : (under_cursor ? 0x70 : 0x07);
+    const WindowRecord& w = win_of(PANE_DIRECTORY);
+    menu_paint_bar(w.top + entry.row, w.left + entry.column - 1, w.left + entry.column + 10,
+                   win_text_attr(PANE_DIRECTORY, style));
+}

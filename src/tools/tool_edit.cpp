@@ -1,0 +1,19 @@
+// Edit and view: the picked file goes to the configured editor, which has
+// the whole screen until it ends. The five edit and view items differ only
+// in the mask the main menu sets.
+#include "files/browser.h"
+#include "files/dir.h"
+#include "screen/win.h"
+#include "shell/settings.h"
+#include "tools/tools.h"
+
+int tool_edit() {
+    if (!dir_pick_file(picked_path, current_path)) return STATE_MENU;
+    if (picked_path.empty()) return STATE_MENU;
+    if (tool_run(tool_edit_line(editor_command, picked_path), false) == -1) {
+        win_clear(PANE_MESSAGE);
+        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
+        return STATE_KEEP_MESSAGE;
+    }
+    return STATE_MENU;
+}

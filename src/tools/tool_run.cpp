@@ -1,0 +1,49 @@
+// Running the kit's programs: the command lines, built field by field with
+// every path shell-quoted, and the hand-over of the screen to the program.
+#include "platform/process.h"
+#include "screen/kbd.h"
+#include "screen/vid.h"
+#include "screen/win.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "tools/tools.h"
+
+void tool_strip_extension(std::string& path) {
+    const size_t dot = path.find('.');
+    if (dot != std::string::npos) path.resize(dot);
+}
+
+std::string tool_edit_line(const std::string& editor, const std::string& path) {
+    return editor + " " + plat::shell_quote(path);
+}
+
+std::string tool_compile_line(const std::string& flags, const std::string& library,
+                              const std::string& device, const std::string& design) {
+    std::string line = "KESL -" + flags;
+    if (!library.empty()) line += " " + plat::shell_quote(library);
+    if (device != "none") line += " " + device;
+    std::string stem = design;
+    tool_strip_extension(stem);
+    return line + " " + plat::shell_quote(stem);
+}
+
+std::string tool_simulate_line(const std::string& flags, const std::string& library,
+                               const std::string& input) {
+    std::string line = "TOVA -" + flags;
+    if (!library.empty()) line += " " + plat::shell_quote(library);
+    return line + " " + plat::shell_quote(input);
+}
+
+int tool_run(const std::string& command_line, bool pause) {
+    vid_clear_screen();
+    vid_set_cursor_shape(cursor_start_line, cursor_end_line);
+    vid_set_cursor(0, 0, 0);
+    const int result = plat::run_command(command_line);
+    if (pause) {
+        con_write("Press any key to continue\n");
+        kbd_get_key();
+    }
+    shell_draw_screen();
+    vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
+    return result;
+}
