@@ -26,7 +26,9 @@ struct FatalExit {
 Headless::Headless(bool mono, bool real_commands) : backend(mono) {
     shell_reset_all();
     plat::attach(&backend);
-    if (!real_commands) {
+    if (real_commands) {
+        plat::set_command_runner({});
+    } else {
         plat::set_command_runner([this](const std::string& line) {
             commands.push_back(line);
             return command_result;
