@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages zidez needs to build and test, when missing.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libncurses-dev liblua5.4-dev
+          libgtest-dev libgmock-dev tmux python3)
+[[ "${ZIDEZ_BENCH:-}" == 1 ]] && packages+=(libbenchmark-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"

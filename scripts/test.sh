@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds zidez and runs every test: unit, scenario and terminal tests, then
+# the unit and scenario tests again under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDEZ_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs" --target zidez_unit zidez_scenario
+
+status=0
+ctest --test-dir build -j "$jobs" --output-on-failure || status=1
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan -j "$jobs" -L 'unit|scenario' --output-on-failure || status=1
+exit $status
