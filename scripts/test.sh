@@ -9,7 +9,7 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDEZ_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs" --target zidez_unit zidez_scenario
+cmake --build build-asan -j "$jobs"
 
 status=0
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1
