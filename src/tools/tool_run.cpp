@@ -13,25 +13,35 @@ void tool_strip_extension(std::string& path) {
     if (dot != std::string::npos) path.resize(dot);
 }
 
+namespace {
+
+// A path as one word of a command line: quoted for the shell, and led by
+// "./" when it would otherwise read as an option.
+std::string as_argument(const std::string& path) {
+    return plat::shell_quote(!path.empty() && path[0] == '-' ? "./" + path : path);
+}
+
+}  // namespace
+
 std::string tool_edit_line(const std::string& editor, const std::string& path) {
-    return editor + " " + plat::shell_quote(path);
+    return editor + " " + as_argument(path);
 }
 
 std::string tool_compile_line(const std::string& flags, const std::string& library,
                               const std::string& device, const std::string& design) {
     std::string line = "KESL -" + flags;
-    if (!library.empty()) line += " " + plat::shell_quote(library);
+    if (!library.empty()) line += " " + as_argument(library);
     if (device != "none") line += " " + device;
     std::string stem = design;
     tool_strip_extension(stem);
-    return line + " " + plat::shell_quote(stem);
+    return line + " " + as_argument(stem);
 }
 
 std::string tool_simulate_line(const std::string& flags, const std::string& library,
                                const std::string& input) {
     std::string line = "TOVA -" + flags;
-    if (!library.empty()) line += " " + plat::shell_quote(library);
-    return line + " " + plat::shell_quote(input);
+    if (!library.empty()) line += " " + as_argument(library);
+    return line + " " + as_argument(input);
 }
 
 int tool_run(const std::string& command_line, bool pause) {

@@ -1,0 +1,171 @@
+// Directory reading on the real file system: masks and the "*.*"
+// fallback, what is listed and what is not, the entry cap, dir_find and
+// dir_entry_at.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "files/dir.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names sorted(Names v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The names read, directories marked with '/', in byte order.
+std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (const DirEntry& e : dir_entries) out.push_back(e.name + (e.is_dir() ? "/" : ""));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class DirRead : public ::testing::Test {
+protected:
+    void SetUp() override { dir_reset(); }
+    void TearDown() override { dir_reset(); }
+    zt::TempDir t;
+    std::string at(const std::string& sub = "") { return t.path + "/" + sub; }
+};
+
+TEST_F(DirRead, MasksAndFallback) {
+    t.file("counter.pld");
+    t.file("TEST.PLD");
+    t.file("notes.txt");
+    t.file("Makefile");
+    t.dir("Sub");
+    t.dir("empty");
+    struct Case {
+        std::string path, mask;
+        int result;
+        std::string mask_after;
+        Names names;
+    } cases[] = {
+        {at(), "*.PLD", 1, "*.PLD", {"TEST.PLD", "counter.pld"}},
+        {at(), "*.SI", 2, "*.*", {"./", "../", "Makefile", "Sub/", "TEST.PLD", "counter.pld", "empty/", "notes.txt"}},
+        {at("empty/"), "*.*", 1, "*.*", {"./", "../"}},
+        {at("empty/"), "*.PLD", 2, "*.*", {"./", "../"}},
+        {at("missing/"), "*.*", 0, "*.*", {}},
+        {at("missing/"), "*.PLD", 0, "*.*", {}},
+        {at(), "PLD", 2, "*.*", {"./", "../", "Makefile", "Sub/", "TEST.PLD", "counter.pld", "empty/", "notes.txt"}},
+    };
+    for (const Case& c : cases) {
+        std::string mask = c.mask;
+        EXPECT_EQ(dir_read(c.path, mask, 0x11), c.result) << c.path << c.mask;
+        EXPECT_EQ(mask, c.mask_after) << c.path << c.mask;
+        EXPECT_EQ(listed(), sorted(c.names)) << c.path << c.mask;
+        EXPECT_EQ(dir_count, static_cast<int>(c.names.size()));
+    }
+}
+
+TEST_F(DirRead, ListsOnlyFilesAndDirectories) {
+    t.file(".hidden");
+    t.dir(".git");
+    t.file("plain");
+    t.dir("dir");
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop_b", at("loop_a").c_str()), 0);
+    ASSERT_EQ(symlink("loop_a", at("loop_b").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", at("dangling").c_str()), 0);
+    ASSERT_EQ(symlink("dir", at("link_dir").c_str()), 0);
+    ASSERT_EQ(symlink("plain", at("link_file").c_str()), 0);
+    std::string mask = "*.*";
+    EXPECT_EQ(dir_read(at(), mask, 0x11), 1);
+    EXPECT_EQ(listed(), sorted({"./", "../", "dir/", "link_dir/", "link_file", "plain"}));
+    EXPECT_EQ(dir_read(at(), mask, 0x01), 1);  // files only
+    EXPECT_EQ(listed(), (Names{"link_file", "plain"}));
+}
+
+TEST_F(DirRead, DotEntriesComeFirstButNotAtTheRoot) {
+    t.file("a");
+    std::string mask = "*.*";
+    ASSERT_EQ(dir_read(at(), mask, 0x11), 1);
+    ASSERT_GE(dir_entries.size(), 3u);
+    EXPECT_EQ(dir_entries[0].name, ".");
+    EXPECT_EQ(dir_entries[1].name, "..");
+    EXPECT_EQ(dir_read("/", mask, 0x11), 1);
+    for (const DirEntry& e : dir_entries) {
+        EXPECT_NE(e.name, ".");
+        EXPECT_NE(e.name, "..");
+    }
+}
+
+TEST_F(DirRead, OddNamesRoundTrip) {
+    const Names odd = {"ctl\x01\x1b[2J.pld", "bad\xff\xfe.pld", std::string(251, 'n') + ".pld",
+                       "x;touch PWNED;.PLD", "sp ace.pld"};
+    for (const std::string& n : odd) t.file(n);
+    std::string mask = "*.PLD";
+    EXPECT_EQ(dir_read(at(), mask, 0x11), 1);
+    EXPECT_EQ(listed(), sorted(odd));
+}
+
+TEST_F(DirRead, CapStopsTheReadWithTheEntriesSoFar) {
+    for (int i = 0; i < 5; ++i) t.file("f" + std::to_string(i));
+    std::string mask = "*.*";
+    dir_entry_cap = 3;
+    EXPECT_EQ(dir_read(at(), mask, 0x01), 255);
+    EXPECT_EQ(dir_entries.size(), 3u);
+    EXPECT_EQ(dir_count, 3);
+    dir_entry_cap = 0;
+    EXPECT_EQ(dir_read(at(), mask, 0x01), 255);
+    EXPECT_TRUE(dir_entries.empty());
+    dir_entry_cap = 5;
+    EXPECT_EQ(dir_read(at(), mask, 0x01), 1);
+    EXPECT_EQ(dir_count, 5);
+}
+
+TEST_F(DirRead, UnreadableDirectoryIsEmpty) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    t.file("locked/a.pld");
+    ASSERT_EQ(chmod(at("locked").c_str(), 0300), 0);
+    std::string mask = "*.PLD";
+    EXPECT_EQ(dir_read(at("locked/"), mask, 0x11), 0);
+    EXPECT_EQ(mask, "*.*");
+    EXPECT_TRUE(dir_entries.empty());
+}
+
+TEST_F(DirRead, ReadOnlyFilesAreMarked) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    t.file("ro.pld");
+    t.file("rw.pld");
+    ASSERT_EQ(chmod(at("ro.pld").c_str(), 0444), 0);
+    std::string name;
+    ASSERT_EQ(dir_find(at("ro.pld"), name, 0x01, 0), 1);
+    EXPECT_EQ(dir_found_attr, plat::kAttrReadOnly);
+    ASSERT_EQ(dir_find(at("rw.pld"), name, 0x01, 0), 1);
+    EXPECT_EQ(dir_found_attr, 0);
+}
+
+TEST_F(DirRead, FindGivesOnDiskNamesWhateverTheCase) {
+    t.file("Kit/Sub/Config.Ovr", "12345");
+    std::string name = "stale";
+    ASSERT_EQ(dir_find(at("KIT/sub/CONFIG.OVR"), name, 0x01, 0), 1);
+    EXPECT_EQ(name, "Config.Ovr");
+    EXPECT_EQ(dir_found_size, 5u);
+    EXPECT_EQ(dir_find("", name, 0, 1), 0);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(dir_find(at("Kit/Sub"), name, 0x01, 0), 0);  // a directory is no file
+    EXPECT_EQ(dir_find(at("Kit/Sub"), name, 0x11, 0), 1);
+    EXPECT_EQ(name, "Sub");
+    EXPECT_EQ(dir_find(at("nope/CONFIG.OVR"), name, 0x01, 0), 0);
+}
+
+TEST_F(DirRead, EntryAtClamps) {
+    EXPECT_EQ(dir_entry_at(1), nullptr);
+    dir_entries = {DirEntry{"A"}, DirEntry{"B"}, DirEntry{"C"}};
+    EXPECT_EQ(dir_entry_at(0)->name, "A");
+    EXPECT_EQ(dir_entry_at(1)->name, "A");
+    EXPECT_EQ(dir_entry_at(2)->name, "B");
+    EXPECT_EQ(dir_entry_at(3)->name, "C");
+    EXPECT_EQ(dir_entry_at(99)->name, "C");
+}
+
+}  // namespace

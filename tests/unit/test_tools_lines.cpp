@@ -1,0 +1,82 @@
+// The command lines of edit, compile and simulate, field by field, and
+// what /bin/sh makes of them: every path arrives as one argument.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/test_support.h"
+#include "tools/tools.h"
+
+namespace {
+
+TEST(ToolLines, FieldByField) {
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {tool_edit_line("EDLIN", "TEST.PLD"), "EDLIN TEST.PLD"},
+        {tool_edit_line("vi -n", "/kit/sub/A.PLD"), "vi -n /kit/sub/A.PLD"},
+        {tool_compile_line("jam1", "", "none", "TEST.PLD"), "KESL -jam1 TEST"},
+        {tool_compile_line("jam1", "", "P16L8", "TEST.PLD"), "KESL -jam1 P16L8 TEST"},
+        {tool_compile_line("um1", "/kit/P16.DL", "P20L10", "/kit/TEST.PLD"), "KESL -um1 /kit/P16.DL P20L10 /kit/TEST"},
+        {tool_compile_line("m1", "", "none", "/kit.v2/TEST.PLD"), "KESL -m1 /kit"},  // cut at the first '.'
+        {tool_simulate_line("", "", "TEST.SI"), "TOVA - TEST.SI"},
+        {tool_simulate_line("lv", "", "TEST.SI"), "TOVA -lv TEST.SI"},
+        {tool_simulate_line("u", "LIB.DL", "/kit/T.SI"), "TOVA -u LIB.DL /kit/T.SI"},
+        {tool_edit_line("EDLIN", "-rf.PLD"), "EDLIN ./-rf.PLD"},  // never taken for an option
+        {tool_compile_line("m1", "", "none", "-x.PLD"), "KESL -m1 ./-x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(ToolLines, StripExtension) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"TEST.PLD", "TEST"}, {"TEST", "TEST"}, {"a.b.c", "a"}, {"/x.d/T.PLD", "/x"}, {"", ""}};
+    for (const auto& [in, out] : cases) {
+        std::string p = in;
+        tool_strip_extension(p);
+        EXPECT_EQ(p, out) << in;
+    }
+}
+
+// Runs a line through /bin/sh with a recording program as the tool and
+// gives the arguments it received.
+std::vector<std::string> argv_of(const zt::TempDir& t, const std::string& line) {
+    const std::string out = t.path + "/args";
+    std::remove(out.c_str());
+    const std::string cmd = "cd " + t.path + " && PATH=" + t.path + ":$PATH " + line;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << line;
+    std::ifstream in(out);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::vector<std::string> args;
+    const std::string text = all.str();
+    for (size_t start = 0, nul; (nul = text.find('\0', start)) != std::string::npos; start = nul + 1)
+        args.push_back(text.substr(start, nul - start));
+    return args;
+}
+
+TEST(ToolLines, HostileNamesReachTheToolWhole) {
+    zt::TempDir t;
+    const std::string rec = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args\"\n";
+    for (const char* tool : {"EDLIN", "KESL", "TOVA"}) {
+        const std::string p = t.file(tool, rec);
+        ASSERT_EQ(std::system(("chmod +x '" + p + "'").c_str()), 0);
+    }
+    const std::string names[] = {"x;touch PWNED;.PLD", "$(touch PWNED).PLD", "`touch PWNED`.PLD", "it's.PLD",
+                                 "a b\tc\nd.PLD", "\xff\xfe\x01.PLD", "-rf.PLD", "*.PLD", "plain.PLD"};
+    for (const std::string& n : names) {
+        const std::string shown = n[0] == '-' ? "./" + n : n;
+        EXPECT_EQ(argv_of(t, tool_edit_line("EDLIN", n)), std::vector<std::string>{shown});
+        EXPECT_EQ(argv_of(t, tool_simulate_line("lv", n, n)), (std::vector<std::string>{"-lv", shown, shown}));
+        std::string stem = n;
+        tool_strip_extension(stem);
+        if (stem[0] == '-') stem = "./" + stem;
+        EXPECT_EQ(argv_of(t, tool_compile_line("jam1", n, "P16L8", n)),
+                  (std::vector<std::string>{"-jam1", shown, "P16L8", stem}));
+    }
+    EXPECT_FALSE(std::ifstream(t.path + "/PWNED").good());
+}
+
+}  // namespace
