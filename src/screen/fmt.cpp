@@ -3,9 +3,13 @@
 // numbers as it cuts texts; an unknown conversion prints itself.
 #include "screen/fmt.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
+constexpr int kMaxCount = 32767;        // a width or precision is a 16-bit int
+constexpr size_t kMaxOutput = 0x10000;  // far beyond any screen line
 
 struct ArgReader {
     std::span<const FmtArg> args;
@@ -34,7 +38,7 @@ int read_count(std::string_view f, size_t& pos, ArgReader& args) {
         return args.take_int();
     }
     int n = 0;
-    while (pos < f.size() && is_digit(f[pos])) n = n * 10 + (f[pos++] - '0');
+    while (pos < f.size() && is_digit(f[pos])) n = std::min(n * 10 + (f[pos++] - '0'), kMaxCount);
     return n;
 }
 
@@ -92,7 +96,7 @@ std::string fmt_format(std::string_view f, std::span<const FmtArg> list) {
     std::string out;
     ArgReader args{list};
     size_t pos = 0;
-    while (pos < f.size() && f[pos] != '\0') {
+    while (pos < f.size() && f[pos] != '\0' && out.size() < kMaxOutput) {
         char c = f[pos++];
         if (c != '%') {
             out += c;
@@ -131,5 +135,6 @@ std::string fmt_format(std::string_view f, std::span<const FmtArg> list) {
         }
         emit(out, std::move(text), spec);
     }
+    if (out.size() > kMaxOutput) out.resize(kMaxOutput);
     return out;
 }

@@ -73,6 +73,14 @@ TEST(FmtNumber, BasesAndSizes) {
     EXPECT_EQ(fmt_number(0x12345, 16, 2), "2345");
 }
 
+TEST(Fmt, HugeWidthsAreBounded) {
+    // Found by fuzzing: a width of ten digits overflowed the count.
+    EXPECT_EQ(fmt("%2222222222d", 1).size(), 32767u);
+    std::string many;
+    for (int i = 0; i < 10; ++i) many += "%32767d";
+    EXPECT_EQ(fmt(many, 1).size(), 0x10000u);
+}
+
 TEST(Fmt, HugeWidthFromArgumentIsBounded) {
     // A width far beyond any screen must not allocate without end.
     const std::string out = fmt("%*d", 32767, 1);
