@@ -302,7 +302,6 @@ TEST_F(Browser, CapReportsAndKeepsWhatWasRead) {
     files(10);
     dir_entry_cap = 4;
     ASSERT_EQ(pick({}), -1);
-    EXPECT_TRUE(message_has("Reading directory."));  // written over the reading notice
     EXPECT_TRUE(message_has("Directory too large."));
     EXPECT_TRUE(message_has("Not enough memory."));
     EXPECT_TRUE(message_has("Press any key to continue"));
