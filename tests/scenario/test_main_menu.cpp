@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "device/device.h"
+#include "files/dir.h"
 #include "menu/menu.h"
 #include "platform/display.h"
 #include "platform/process.h"
@@ -231,6 +232,50 @@ TEST_F(MainMenu, RefreshFlagRewritesTheLabel) {
     // Start-up resets the device to "none" before the configuration step,
     // so the flag shows what is current when the first pass starts.
     EXPECT_EQ(refresh_device_label, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct MaskCase {
+    uint16_t key;
+    const char* mask;
+};
+
+class Dispatch : public MainMenu, public ::testing::WithParamInterface<MaskCase> {};
+
+// Each file command opens the browser with its mask; Esc leaves it.
+TEST_P(Dispatch, FileCommandsSetTheirMask) {
+    dir.file("A.PLD");
+    dir.file("B.DOC");
+    dir.file("C.JED");
+    dir.file("D.SI");
+    dir.file("E.SO");
+    bool browsed = false;
+    h.backend.on_idle = [&] {
+        if (browsed) return;
+        browsed = true;
+        EXPECT_NE(h.row(2).find("\x11" "Directory\x10"), std::string::npos);
+        h.keys({kEsc});
+    };
+    h.keys({GetParam().key});
+    zt::run_program(h);
+    EXPECT_TRUE(browsed);
+    EXPECT_EQ(dir_mask, GetParam().mask);
+    EXPECT_EQ(h.at(4, 3, 21), "  * Edit Design Entry");  // the menu redrew itself
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, Dispatch,
+                         ::testing::Values(MaskCase{'e', "*.PLD"}, MaskCase{'c', "*.PLD"}, MaskCase{'l', "*.DOC"},
+                                           MaskCase{'j', "*.JED"}, MaskCase{'i', "*.SI"}, MaskCase{'s', "*.SI"},
+                                           MaskCase{'v', "*.SO"}));
+
+TEST_F(MainMenu, DeviceAndHelpLeaveTheMask) {
+    dir.file("B.DOC");
+    h.keys({'l', kEsc, 'd', kEsc});
+    zt::run_program(h);
+    EXPECT_EQ(dir_mask, "*.DOC");
 }
 
 }  // namespace
