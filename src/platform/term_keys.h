@@ -1,0 +1,72 @@
+// The key decoder: terminal input bytes, with the time they arrived, in;
+// BIOS key values (scan code << 8 | ASCII, US-layout scan codes) out.
+// Pure: no terminal I/O and no clock of its own, so the lone-Esc timeout is
+// tested exactly.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace plat {
+
+// Escape sequences and the keys they give.
+using KeyTable = std::map<std::string, uint16_t, std::less<>>;
+
+// The table: the terminal's own sequences (from terminfo, taking
+// precedence) and then the built-in xterm, tmux/screen, rxvt, Linux-console
+// and PuTTY forms, in normal and application cursor mode, with the xterm
+// modifier forms.
+KeyTable make_key_table(const std::vector<std::pair<std::string, uint16_t>>& terminal_keys = {});
+
+// The BIOS value of a single input byte: printable ASCII with its scan
+// code, Ctrl+letter as its control code, Enter, Backspace, Tab, Esc; 0 if none.
+uint16_t ascii_key(uint8_t ch);
+
+// The BIOS value of a key pressed with Alt, or 0 when a PC gives none.
+uint16_t alt_key(uint16_t key);
+
+// How long a lone Esc waits for the rest of a sequence: ESCDELAY when set,
+// else 100 ms over ssh, else 50 ms.
+int esc_delay_ms(const char* escdelay, bool over_ssh);
+
+class KeyDecoder {
+public:
+    KeyDecoder(KeyTable table, int esc_delay, bool utf8)
+        : table_(std::move(table)), esc_delay_(esc_delay), utf8_(utf8) {}
+
+    // Bytes read at time now_ms; complete keys are appended to out.
+    void feed(std::string_view bytes, uint64_t now_ms, std::deque<uint16_t>& out);
+    // Settles input that has waited the Esc delay: a lone Esc becomes the
+    // Esc key, a cut-off sequence is dropped.
+    void expire(uint64_t now_ms, std::deque<uint16_t>& out);
+    // Milliseconds until expire() has work, -1 when nothing is pending.
+    int ms_until_expiry(uint64_t now_ms) const;
+    void clear() { pending_.clear(); }
+
+private:
+    enum class Step { Key, Skip, NeedMore };
+    struct Result {
+        Step step;
+        size_t length = 0;
+        uint16_t key = 0;
+        bool sequence = false;  // an escape sequence, not a plain key
+    };
+
+    void run(bool settled, std::deque<uint16_t>& out);
+    Result decode(std::string_view bytes, bool settled) const;
+    Result decode_escape(std::string_view bytes, bool settled) const;
+    Result decode_utf8(std::string_view bytes, bool settled) const;
+
+    KeyTable table_;
+    int esc_delay_;
+    bool utf8_;
+    std::string pending_;
+    uint64_t last_input_ms_ = 0;
+};
+
+}  // namespace plat

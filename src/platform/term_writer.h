@@ -1,0 +1,43 @@
+// The ANSI writer: turns the difference between the frame a terminal shows
+// and the next frame into the exact bytes to send. Pure: no terminal I/O,
+// so every byte it produces is unit-tested.
+// Rows and columns of a Frame are 0-based; the escape sequences are 1-based.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace plat {
+
+// What the writer may use of the terminal.
+struct TermCaps {
+    bool utf8 = true;           // glyphs as UTF-8, else the fallbacks of cp437.h
+    bool mono = false;          // no colour codes: bold, reverse and blink only
+    bool bright_colors = true;  // foregrounds 8-15 as 90-97; else as bold 30-37
+    std::string hide_cursor = "\x1b[?25l";
+    std::string show_cursor = "\x1b[?25h";
+    // Line drawing outside UTF-8; empty when the terminal has none.
+    std::string enter_acs;
+    std::string exit_acs;
+    std::string acs_map;  // 128 bytes: VT100 letter -> the terminal's byte, 0 if missing
+};
+
+// The acs_map of a terminfo acsc string (pairs of VT100 letter, own byte).
+std::string acs_map_from_acsc(std::string_view acsc);
+
+// SGR sequence that selects a BIOS attribute from a reset state.
+std::string sgr_for(uint8_t attr, const TermCaps& caps);
+
+// Bytes that change a terminal showing `prev` into `next`: only changed
+// runs, each positioned absolutely, then the cursor. With prev == nullptr
+// (contents unknown) the screen is cleared and drawn whole.
+std::string render_frame(const Frame* prev, const Frame& next, const TermCaps& caps);
+
+// Bytes that show, instead of the screen, the notice for a terminal of
+// width x height that is smaller than 80x25 (cut to the width).
+std::string render_notice(int width, int height, const TermCaps& caps);
+
+}  // namespace plat

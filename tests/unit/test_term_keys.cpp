@@ -1,0 +1,209 @@
+// Key decoder: terminal byte sequences and the BIOS keys they give, and the
+// lone-Esc timeout, driven through the time input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/term_keys.h"
+
+namespace {
+
+using plat::KeyDecoder;
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char buf[8];
+        if (c == 0x1B) out += "\\e";
+        else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else {
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string hex_keys(const std::deque<uint16_t>& keys) {
+    std::string out;
+    for (uint16_t k : keys) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X ", k);
+        out += buf;
+    }
+    return out;
+}
+
+constexpr int kDelay = 50;
+
+// Feeds the bytes at once, then lets the Esc delay pass.
+std::deque<uint16_t> decode_all(const std::string& bytes, const plat::KeyTable& table = plat::make_key_table()) {
+    KeyDecoder d(table, kDelay, true);
+    std::deque<uint16_t> keys;
+    d.feed(bytes, 1000, keys);
+    d.expire(1000 + kDelay, keys);
+    return keys;
+}
+
+struct KeyCase {
+    std::string bytes;
+    std::deque<uint16_t> keys;
+};
+
+void expect_cases(const std::vector<KeyCase>& cases) {
+    for (const KeyCase& c : cases) {
+        const auto got = decode_all(c.bytes);
+        EXPECT_EQ(hex_keys(got), hex_keys(c.keys)) << "input: " << printable(c.bytes);
+    }
+}
+
+TEST(TermKeys, SingleBytes) {
+    expect_cases({
+        {"a", {0x1E61}},   {"A", {0x1E41}},   {"z", {0x2C7A}},   {"1", {0x0231}},
+        {"0", {0x0B30}},   {" ", {0x3920}},   {"/", {0x352F}},   {"~", {0x297E}},
+        {"\r", {0x1C0D}},  {"\n", {0x1C0D}},  {"\x7f", {0x0E08}}, {"\x08", {0x0E08}},
+        {"\t", {0x0F09}},  {"\x01", {0x1E01}}, {"\x04", {0x2004}}, {"\x1a", {0x2C1A}},
+        {"ab\r", {0x1E61, 0x3062, 0x1C0D}},
+    });
+}
+
+TEST(TermKeys, AltCombinations) {
+    expect_cases({
+        {"\x1b" "d", {0x2000}}, {"\x1b" "D", {0x2000}},  {"\x1b" "a", {0x1E00}}, {"\x1b" "1", {0x7800}},
+        {"\x1b" "0", {0x8100}}, {"\x1b" "=", {0x8300}},  {"\x1b\r", {0x1C00}},   {"\x1b\x7f", {0x0E00}},
+        {"\x1b\x1b[A", {0x9800}}, {"\x1b\x1bOP", {0x6800}}, {"\x1b[1;3P", {0x6800}}, {"\x1b[1;3B", {0xA000}},
+        {"\x1b[", {0x1A00}},   // Alt+[ once nothing follows
+        {"\x1b\x01", {}},      // Ctrl+Alt+A: no BIOS key
+    });
+}
+
+TEST(TermKeys, FunctionKeysOfEveryTerminalFamily) {
+    expect_cases({
+        // xterm / tmux / screen
+        {"\x1bOP", {0x3B00}}, {"\x1bOQ", {0x3C00}}, {"\x1bOR", {0x3D00}}, {"\x1bOS", {0x3E00}},
+        {"\x1b[15~", {0x3F00}}, {"\x1b[17~", {0x4000}}, {"\x1b[18~", {0x4100}}, {"\x1b[19~", {0x4200}},
+        {"\x1b[20~", {0x4300}}, {"\x1b[21~", {0x4400}},
+        // rxvt / PuTTY
+        {"\x1b[11~", {0x3B00}}, {"\x1b[14~", {0x3E00}},
+        // Linux console
+        {"\x1b[[A", {0x3B00}}, {"\x1b[[E", {0x3F00}},
+        // modifiers
+        {"\x1b[15;2~", {0x5800}}, {"\x1b[1;5P", {0x5E00}}, {"\x1b[21;3~", {0x7100}},
+    });
+}
+
+TEST(TermKeys, CursorAndEditingKeys) {
+    expect_cases({
+        // normal and application cursor mode
+        {"\x1b[A", {0x4800}}, {"\x1b[B", {0x5000}}, {"\x1b[C", {0x4D00}}, {"\x1b[D", {0x4B00}},
+        {"\x1bOA", {0x4800}}, {"\x1bOB", {0x5000}}, {"\x1bOC", {0x4D00}}, {"\x1bOD", {0x4B00}},
+        // Home and End in xterm, VT220/tmux/PuTTY and rxvt forms
+        {"\x1b[H", {0x4700}}, {"\x1bOH", {0x4700}}, {"\x1b[1~", {0x4700}}, {"\x1b[7~", {0x4700}},
+        {"\x1b[F", {0x4F00}}, {"\x1bOF", {0x4F00}}, {"\x1b[4~", {0x4F00}}, {"\x1b[8~", {0x4F00}},
+        {"\x1b[5~", {0x4900}}, {"\x1b[6~", {0x5100}}, {"\x1b[2~", {0x5200}}, {"\x1b[3~", {0x5300}},
+        // Ctrl forms: xterm modifiers, rxvt
+        {"\x1b[1;5H", {0x7700}}, {"\x1b[1;5F", {0x7500}}, {"\x1b[7^", {0x7700}}, {"\x1b[8^", {0x7500}},
+        {"\x1b[1;5A", {0x8D00}}, {"\x1bOa", {0x8D00}}, {"\x1b[5;5~", {0x8400}},
+        {"\x1b[Z", {0x0F00}},
+    });
+}
+
+TEST(TermKeys, UnknownSequencesAreSwallowedWhole) {
+    expect_cases({
+        {"\x1b[200~x", {0x2D78}},
+        {"\x1b[?1;2cq", {0x1071}},
+        {"\x1b[99;99Xb", {0x3062}},
+        {"\x1bOzb", {0x3062}},
+        {"\x1b[12\x01", {0x1E01}},  // cut by a control byte: the byte still counts
+        {"\x1b[1;5", {}},           // cut off by the Esc delay
+        {"ab\x1b[Ac", {0x1E61, 0x3062, 0x4800, 0x2E63}},
+    });
+}
+
+TEST(TermKeys, Utf8BecomesCp437OrNothing) {
+    expect_cases({
+        {"\xc3\xa9", {0x0082}},          // e acute
+        {"\xe2\x94\x82", {0x00B3}},      // box vertical
+        {"\xc3\x87" "a", {0x0080, 0x1E61}},
+        {"\xe2\x82\xac", {}},            // euro sign: not in the set
+        {"\xe2\x98\xba", {}},            // smiley: would be a control code
+        {"\xff", {}},
+        {"\xc3" "a", {0x1E61}},          // broken sequence: the ASCII byte survives
+        {"\xc3", {}},
+    });
+}
+
+TEST(TermKeys, LoneEscWaitsExactlyTheDelay) {
+    KeyDecoder d(plat::make_key_table(), kDelay, true);
+    std::deque<uint16_t> keys;
+    d.feed("\x1b", 1000, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(d.ms_until_expiry(1000), 50);
+    EXPECT_EQ(d.ms_until_expiry(1030), 20);
+    d.expire(1049, keys);
+    EXPECT_TRUE(keys.empty());
+    d.expire(1050, keys);
+    EXPECT_EQ(hex_keys(keys), hex_keys({0x011B}));
+    EXPECT_EQ(d.ms_until_expiry(1050), -1);
+}
+
+TEST(TermKeys, SequenceSplitAcrossReadsStaysOneKey) {
+    KeyDecoder d(plat::make_key_table(), kDelay, true);
+    std::deque<uint16_t> keys;
+    d.feed("\x1b", 1000, keys);
+    d.feed("[1", 1040, keys);
+    d.expire(1060, keys);  // 20 ms after the last byte: not yet settled
+    d.feed(";5H", 1080, keys);
+    d.feed("\xc3", 1090, keys);
+    d.feed("\xa9", 1100, keys);
+    EXPECT_EQ(hex_keys(keys), hex_keys({0x7700, 0x0082}));
+}
+
+TEST(TermKeys, EscThenKeyWithinOrAfterTheDelay) {
+    KeyDecoder d(plat::make_key_table(), kDelay, true);
+    std::deque<uint16_t> keys;
+    d.feed("\x1b", 1000, keys);
+    d.feed("x", 1030, keys);  // within the delay: Alt+X
+    d.feed("\x1b", 2000, keys);
+    d.expire(2050, keys);     // the delay passed: Esc, then a plain x
+    d.feed("x", 2060, keys);
+    d.feed("\x1b\x1b", 3000, keys);
+    d.expire(3050, keys);     // two Esc presses
+    EXPECT_EQ(hex_keys(keys), hex_keys({0x2D00, 0x011B, 0x2D78, 0x011B, 0x011B}));
+}
+
+TEST(TermKeys, DelayFromEnvironment) {
+    EXPECT_EQ(plat::esc_delay_ms(nullptr, false), 50);
+    EXPECT_EQ(plat::esc_delay_ms(nullptr, true), 100);
+    EXPECT_EQ(plat::esc_delay_ms("25", true), 25);
+    EXPECT_EQ(plat::esc_delay_ms("", true), 100);
+    EXPECT_EQ(plat::esc_delay_ms("fast", false), 50);
+
+    KeyDecoder d(plat::make_key_table(), 100, true);
+    std::deque<uint16_t> keys;
+    d.feed("\x1b", 0, keys);
+    d.expire(99, keys);
+    EXPECT_TRUE(keys.empty());
+    d.expire(100, keys);
+    EXPECT_EQ(hex_keys(keys), hex_keys({0x011B}));
+}
+
+TEST(TermKeys, TerminalEntriesAddToTheBuiltIns) {
+    const std::string seq = "\x1bOw";  // a terminal's own End key
+    EXPECT_TRUE(decode_all(seq).empty());
+    const auto table = plat::make_key_table({{seq, 0x4F00}, {"\x7f", 0x1234}});
+    EXPECT_EQ(hex_keys(decode_all(seq, table)), hex_keys({0x4F00}));
+    EXPECT_EQ(hex_keys(decode_all("\x7f", table)), hex_keys({0x0E08}));  // single bytes stay fixed
+    EXPECT_EQ(hex_keys(decode_all("\x1b[A", table)), hex_keys({0x4800}));
+}
+
+TEST(TermKeys, OutsideUtf8HighBytesAreIgnored) {
+    KeyDecoder d(plat::make_key_table(), kDelay, false);
+    std::deque<uint16_t> keys;
+    d.feed("\xc3\xa9q", 0, keys);
+    EXPECT_EQ(hex_keys(keys), hex_keys({0x1071}));
+}
+
+}  // namespace
