@@ -62,6 +62,25 @@ TEST_F(Startup, WorkingScreenInColour) {
     EXPECT_EQ(cursor_end_line, 7);
 }
 
+TEST_F(Startup, GoldenScreens) {
+    {
+        zt::Headless h;
+        h.backend.on_idle = [&] {
+            EXPECT_TRUE(zt::matches_golden("startup_colour"));
+            h.backend.on_idle = nullptr;
+        };
+        zt::run_program(h);
+    }
+    {
+        zt::Headless h(true);
+        h.backend.on_idle = [&] {
+            EXPECT_TRUE(zt::matches_golden("startup_mono"));
+            h.backend.on_idle = nullptr;
+        };
+        zt::run_program(h);
+    }
+}
+
 TEST_F(Startup, FirstKeyReplacesReportWithDescription) {
     zt::Headless h;
     h.keys({0x4B00});  // Left: a key the main menu ignores

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "shell/shell.h"
@@ -55,6 +57,42 @@ std::string Headless::dump() const {
     std::string out;
     for (int r = 1; r <= 25; ++r) out += row(r) + "\n";
     return out;
+}
+
+namespace {
+
+std::string screen_picture() {
+    std::string out;
+    for (int r = 0; r < plat::kRows; ++r) {
+        for (int c = 0; c < plat::kCols; ++c) plat::append_utf8(out, plat::cp437_to_unicode(plat::get_cell(r, c).ch));
+        out += '\n';
+    }
+    static const char kHex[] = "0123456789abcdef";
+    for (int r = 0; r < plat::kRows; ++r) {
+        for (int c = 0; c < plat::kCols; ++c) {
+            const uint8_t a = plat::get_cell(r, c).attr;
+            out += kHex[a >> 4];
+            out += kHex[a & 15];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+::testing::AssertionResult matches_golden(const std::string& name) {
+    const std::string file = std::string(ZIDEZ_GOLDEN_DIR) + "/" + name + ".txt";
+    const std::string now = screen_picture();
+    if (std::getenv("GENERATE")) {
+        std::ofstream(file, std::ios::binary) << now;
+        return ::testing::AssertionSuccess();
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return ::testing::AssertionFailure() << "no golden " << file << " (run with GENERATE=1)";
+    const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (want == now) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "screen differs from " << file << "\n--- now:\n" << now;
 }
 
 int run_program(Headless& h, const std::vector<std::string>& args, std::string* fatal_text) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/headless.h"
 
 namespace zt {
@@ -38,6 +40,11 @@ struct Headless {
 // error (the text it wrote goes to *fatal_text).
 int run_program(Headless& h, const std::vector<std::string>& args = {},
                 std::string* fatal_text = nullptr);
+
+// Compares the live screen with tests/scenario/golden/<name>.txt: the 25
+// rows as UTF-8 glyphs, then the 25 rows of attributes as hex pairs.
+// GENERATE=1 in the environment rewrites the file instead.
+::testing::AssertionResult matches_golden(const std::string& name);
 
 // A fresh directory under /tmp, removed with its contents at the end; the
 // process's current directory is moved into it while `enter` is set.
