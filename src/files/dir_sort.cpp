@@ -8,12 +8,8 @@
 
 namespace {
 
-bool name_less(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        });
-}
+// std::string compares as memcmp does: byte by byte, unsigned.
+bool name_less(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 bool entry_less(const DirEntry& a, const DirEntry& b) {
     if (a.is_dir() != b.is_dir()) return a.is_dir();
