@@ -181,6 +181,20 @@ TEST_F(Tools, SimulateOptionMenuAndCommandLine) {
     EXPECT_EQ(compile_flags, "");  // the two menus keep separate marks
 }
 
+// The whole program: compile from the main menu, then with a device.
+TEST(ToolsInTheProgram, CompileBeforeAndAfterChoosingADevice) {
+    zt::TempDir dir{true};
+    zt::Headless h;
+    dir.file("TEST.PLD");
+    h.text("cTEST.PLD");
+    h.keys({kEnter, 'a', 'j', kF5, ' ', 'd', '1', 'c', kEnter, kF5, ' '});
+    EXPECT_EQ(zt::run_program(h), -1);
+    EXPECT_EQ(h.commands, (std::vector<std::string>{"KESL -jam1 TEST", "KESL -jam1 P16L8 TEST"}));
+    EXPECT_EQ(current_item, 2);
+    EXPECT_EQ(h.at(4, 3, 21), "  * Edit Design Entry");
+    EXPECT_EQ(h.attr(5, 5), 0x71);  // the bar on the compile item
+}
+
 // The real command processor with recording programs on PATH.
 class RealTools : public ::testing::Test {
 protected:
