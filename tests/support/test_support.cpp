@@ -16,15 +16,6 @@
 #include "shell/shell.h"
 
 namespace zt {
-namespace {
-
-struct FatalExit {
-    int code;
-    std::string text;
-};
-
-}  // namespace
-
 Headless::Headless(bool mono, bool real_commands) : backend(mono) {
     shell_reset_all();
     plat::attach(&backend);

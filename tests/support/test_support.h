@@ -11,6 +11,12 @@
 
 namespace zt {
 
+// What the program's exit path throws inside tests (code and console text).
+struct FatalExit {
+    int code;
+    std::string text;
+};
+
 // Resets every subsystem and attaches a headless backend; a recording
 // command runner replaces /bin/sh unless real_commands is set. The
 // destructor detaches the backend and restores the runner.
