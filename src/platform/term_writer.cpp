@@ -44,6 +44,14 @@ void append_glyph(std::string& out, uint8_t ch, const TermCaps& caps, bool& in_a
     out += cp437_ascii_fallback(ch);
 }
 
+// A glyph without the line-drawing set, for text outside the screen.
+void append_plain_glyph(std::string& out, uint8_t ch, const TermCaps& caps) {
+    if (caps.utf8) append_utf8(out, cp437_to_unicode(ch));
+    else out += cp437_ascii_fallback(ch);
+}
+
+bool blank(Cell c) { return c.ch == ' ' || c.ch == 0x00 || c.ch == 0xFF; }
+
 struct RowWriter {
     const TermCaps& caps;
     std::string& out;
@@ -149,6 +157,34 @@ std::string render_notice(int width, int height, const TermCaps& caps) {
     out += kReset;
     out += kClear;
     out += text;
+    return out;
+}
+
+std::string render_plain_text(const Frame& frame, const TermCaps& caps) {
+    std::string out(kClear);
+    int last = kRows - 1;
+    auto row_end = [&](int row) {
+        int end = kCols;
+        while (end > 0 && blank(frame.cells[row * kCols + end - 1])) --end;
+        return end;
+    };
+    while (last >= 0 && row_end(last) == 0) --last;
+    for (int row = 0; row <= last; ++row) {
+        if (row > 0) out += "\r\n";
+        const int end = row_end(row);
+        for (int col = 0; col < end; ++col) append_plain_glyph(out, frame.cells[row * kCols + col].ch, caps);
+    }
+    append_move(out, frame.cursor_row, frame.cursor_col);
+    return out;
+}
+
+std::string console_text(std::string_view cp437, const TermCaps& caps) {
+    std::string out;
+    for (char c : cp437) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (c == '\n' || c == '\r' || c == '\b' || c == '\t' || c == '\a') out += c;
+        else append_plain_glyph(out, byte, caps);
+    }
     return out;
 }
 

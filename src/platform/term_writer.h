@@ -40,4 +40,14 @@ std::string render_frame(const Frame* prev, const Frame& next, const TermCaps& c
 // width x height that is smaller than 80x25 (cut to the width).
 std::string render_notice(int width, int height, const TermCaps& caps);
 
+// Bytes for the normal screen when a child program takes the terminal:
+// cleared, the frame's text (no attributes) down to its last non-blank row,
+// the cursor at the frame's cursor. For a tty in raw mode.
+std::string render_plain_text(const Frame& frame, const TermCaps& caps);
+
+// Program output written while a child has the terminal: line feed, return,
+// backspace, tab and bell pass (the tty turns \n into CR LF), every other
+// byte becomes its glyph, so no escape sequence can be written this way.
+std::string console_text(std::string_view cp437, const TermCaps& caps);
+
 }  // namespace plat

@@ -190,6 +190,32 @@ TEST(TermWriter, FallbacksOutsideUtf8) {
     EXPECT_BYTES(plat::render_frame(&a, b, vt100), "\x1b[1;1H\x1b[0;37;40m\x0elqk\x0fx>e\x0el\x0f");
 }
 
+TEST(TermWriter, TextLeftForAChildProgram) {
+    Frame f = blank();
+    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2J\x1b[1;1H");
+
+    put(f, 0, 0, "Type EXIT to go back to KESL menu.", 0x07);
+    f.cursor_row = 1;
+    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2JType EXIT to go back to KESL menu.\x1b[2;1H");
+
+    // Rows down to the last non-blank one, blanks at their ends cut, no
+    // attributes; glyphs as on the screen.
+    put(f, 3, 2, "\xc9x ", 0x1F);
+    f.cursor_row = 10;
+    f.cursor_col = 5;
+    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}),
+                 "\x1b[H\x1b[2JType EXIT to go back to KESL menu.\r\n\r\n\r\n  \u2554x\x1b[11;6H");
+}
+
+TEST(TermWriter, ConsoleTextWhileAChildHasTheTerminal) {
+    TermCaps ascii;
+    ascii.utf8 = false;
+    EXPECT_BYTES(plat::console_text("Press any key to continue\n", TermCaps{}), "Press any key to continue\n");
+    EXPECT_BYTES(plat::console_text("a\rb\bc\t\a", TermCaps{}), "a\rb\bc\t\a");
+    EXPECT_BYTES(plat::console_text("\x82\x1b[2J\x01", TermCaps{}), "\u00e9\u2190[2J\u263A");
+    EXPECT_BYTES(plat::console_text("\x82\x1b", ascii), "e<");
+}
+
 TEST(TermWriter, NoticeForASmallTerminal) {
     EXPECT_BYTES(plat::render_notice(79, 24, TermCaps{}), "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jneed 80x25, have 79x24");
     EXPECT_BYTES(plat::render_notice(10, 5, TermCaps{}), "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jneed 80x25");

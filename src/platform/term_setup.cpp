@@ -1,0 +1,114 @@
+// Terminal set-up from terminfo and the environment. The locale is asked
+// only for its codeset and put back, so the rest of the program keeps the
+// "C" character classes it was written for.
+#include "platform/term_setup.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/term_keys.h"
+
+namespace plat {
+namespace {
+
+struct KeyCapability {
+    const char* name;
+    uint16_t key;
+};
+
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},   {"kf4", 0x3E00},   {"kf5", 0x3F00},
+    {"kf6", 0x4000},   {"kf7", 0x4100},   {"kf8", 0x4200},   {"kf9", 0x4300},   {"kf10", 0x4400},
+    {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},   {"kcuu1", 0x4800},
+    {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00}, {"kHOM5", 0x7700}, {"kEND5", 0x7500},
+    {"kich1", 0x5200}, {"kdch1", 0x5300}, {"kcbt", 0x0F00},
+};
+
+std::string string_cap(const char* name) { return without_padding(tigetstr(const_cast<char*>(name))); }
+
+bool locale_is_utf8() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string previous = current ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return utf8;
+}
+
+bool no_color_requested() {
+    const char* value = std::getenv("NO_COLOR");
+    return value && *value;
+}
+
+}  // namespace
+
+std::string without_padding(const char* capability) {
+    if (!capability || capability == reinterpret_cast<const char*>(-1)) return {};
+    std::string out;
+    for (const char* p = capability; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+std::optional<TermSetup> read_term_setup(int fd, std::string& error) {
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) {
+        error = "TERM is not set; zidez needs a terminal type";
+        return std::nullopt;
+    }
+    int status = 0;
+    if (setupterm(term, fd, &status) != OK) {
+        error = status == -1 ? "no terminfo database found for TERM=" + std::string(term)
+                             : "unknown terminal type TERM=" + std::string(term);
+        return std::nullopt;
+    }
+    TermSetup s;
+    if (string_cap("cup").empty() || tigetflag(const_cast<char*>("hc")) > 0) {
+        error = "terminal type TERM=" + std::string(term) + " cannot position the cursor";
+        return std::nullopt;
+    }
+
+    const int colors = tigetnum(const_cast<char*>("colors"));
+    s.caps.utf8 = locale_is_utf8();
+    s.caps.mono = no_color_requested() || colors < 8;
+    s.caps.bright_colors = colors >= 16;
+    if (auto civis = string_cap("civis"); !civis.empty()) s.caps.hide_cursor = civis;
+    if (auto cnorm = string_cap("cnorm"); !cnorm.empty()) s.caps.show_cursor = cnorm;
+    const std::string acsc = string_cap("acsc");
+    s.caps.enter_acs = string_cap("smacs");
+    s.caps.exit_acs = string_cap("rmacs");
+    if (acsc.empty() || s.caps.exit_acs.empty()) s.caps.enter_acs.clear();
+    s.caps.acs_map = acs_map_from_acsc(acsc);
+
+    s.enter_screen = string_cap("smcup");
+    s.leave_screen = string_cap("rmcup");
+    if (s.enter_screen.empty()) s.leave_screen.clear();
+
+    for (const KeyCapability& k : kKeyCapabilities) {
+        std::string seq = string_cap(k.name);
+        if (!seq.empty()) s.keys.emplace_back(std::move(seq), k.key);
+    }
+    s.esc_delay = esc_delay_ms(std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
+    if (int c = tigetnum(const_cast<char*>("cols")); c > 0) s.width = c;
+    if (int l = tigetnum(const_cast<char*>("lines")); l > 0) s.height = l;
+    return s;
+}
+
+}  // namespace plat

@@ -1,0 +1,64 @@
+// The terminal backend: the display on /dev/tty, in raw mode on the
+// alternate screen. It sends what changed once per present, decodes keys,
+// follows the terminal's size, and hands the tty over to child programs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/term_keys.h"
+#include "platform/term_writer.h"
+
+namespace plat {
+
+struct TermSetup;
+
+class TerminalBackend final : public Backend {
+public:
+    // Takes the terminal; on failure returns nullptr and a one-line reason.
+    // The restore is registered with set_exit_cleanup.
+    static std::unique_ptr<TerminalBackend> open(std::string& error);
+    ~TerminalBackend() override;
+    TerminalBackend(const TerminalBackend&) = delete;
+    TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+    bool monochrome() const override { return caps_.mono; }
+    void present(const Frame& frame) override;
+    void wait_input(std::deque<uint16_t>& keys, int timeout_ms) override;
+    uint64_t now_ms() override;
+    void suspend(const Frame& frame) override;
+    void console_write(std::string_view text) override;
+    void resume() override;
+
+    // Gives the terminal back as zidez found it; later calls do nothing.
+    void restore();
+
+private:
+    TerminalBackend(int fd, const TermSetup& setup);
+    bool fits() const { return width_ >= kCols && height_ >= kRows; }
+    void read_size();
+    void show(const Frame& frame);
+    void redraw();
+    void poll_once(std::deque<uint16_t>& keys, int wait_ms);
+    void read_tty(std::deque<uint16_t>& keys);
+    [[noreturn]] void hang_up();
+    void send(std::string_view bytes);
+
+    int fd_;
+    TermCaps caps_;
+    KeyDecoder decoder_;
+    std::string enter_screen_;
+    std::string leave_screen_;  // reset, cursor shown, alternate screen off
+    int width_ = kCols, height_ = kRows;
+    int default_width_ = kCols, default_height_ = kRows;
+    Frame shown_{};  // the frame the program presented last
+    Frame sent_{};   // what the terminal shows, when sent_valid_
+    bool has_shown_ = false;
+    bool sent_valid_ = false;
+    bool notice_ = false;
+    bool suspended_ = false;
+    bool restored_ = false;
+};
+
+}  // namespace plat
