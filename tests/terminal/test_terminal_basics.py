@@ -42,11 +42,31 @@ def keys_through_the_terminal(binary, work, t):
         t.check("Enter picks Quit", z.wait_for("Exit to DOS, are you sure?"), tmuxlib.screen_dump(z))
         z.send("n")
         t.check("an answer other than y goes back to the menu",
-                z.wait_for("N", row=None) and z.wait_gone("Exit to DOS, are you sure?"), tmuxlib.screen_dump(z))
+                z.wait_gone("Exit to DOS, are you sure?") and ">N" in z.text(), tmuxlib.screen_dump(z))
+        z.send("q")
+        z.wait_for("Exit to DOS, are you sure?")
+        z.send("Escape")  # a lone Esc, delivered once the Esc delay has passed
+        t.check("a lone Esc is a key of its own", z.wait_gone("Exit to DOS, are you sure?"), tmuxlib.screen_dump(z))
         z.send("q")
         z.wait_for("Exit to DOS, are you sure?")
         z.send("Y")
         t.check("upper-case Y quits too", z.wait_exit() == 0)
+
+
+def fatal_overlay_error(binary, work, t):
+    # A damaged CONFIG.OVR in the current directory ends the program through
+    # its exit path: the terminal is restored before the message is written.
+    bad = tempfile.mkdtemp(prefix="zidez-badovl-")
+    with open(os.path.join(bad, "CONFIG.OVR"), "wb") as f:
+        # Load addresses right (the search accepts it), magic number wrong.
+        f.write(b"\x00\x00\x67\x83\x00\x00\x18\x41" + b"\x00" * 6)
+    with tmuxlib.Zidez(binary, bad) as z:
+        status = z.wait_exit()
+        t.check("a fatal overlay error exits with 100", status == 100, "status %r" % status)
+        t.check("a fatal overlay error restores the tty", z.stty_before == z.stty_after)
+        shown = z.text_with_history()
+        t.check("its message is left on the normal screen",
+                "Error 30 loading overlay: " in shown and TITLE not in shown, shown)
 
 
 def killed_by(binary, work, t, sig, how):
@@ -96,6 +116,7 @@ def main():
     steps = [
         ("start-up and quit", lambda: start_up_and_quit(binary, work, t)),
         ("keys", lambda: keys_through_the_terminal(binary, work, t)),
+        ("fatal overlay error", lambda: fatal_overlay_error(binary, work, t)),
         ("SIGTERM", lambda: killed_by(binary, work, t, signal.SIGTERM, "kill")),
         ("SIGHUP", lambda: killed_by(binary, work, t, signal.SIGHUP, "kill")),
         ("SIGINT", lambda: killed_by(binary, work, t, signal.SIGINT, "kill")),

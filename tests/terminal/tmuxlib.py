@@ -152,6 +152,11 @@ class Zidez:
     def text(self):
         return "\n".join(self.screen())
 
+    def text_with_history(self):
+        """The screen and the lines scrolled off it (tmux's dead-pane notice
+        can push the last line written into the history)."""
+        return self.tmux("capture-pane", "-p", "-S", "-200", "-t", "z")
+
     def wait_for(self, text, timeout=5.0, row=None):
         """True once text shows (in row `row` when given) within timeout."""
         deadline = time.monotonic() + timeout
