@@ -126,8 +126,11 @@ std::string sgr_for(uint8_t attr, const TermCaps& caps) {
 std::string render_frame(const Frame* prev, const Frame& next, const TermCaps& caps) {
     std::string out;
     if (!prev) {
+        // From an unknown state (a child may have left a line-drawing set
+        // selected): cursor off, attributes and character set reset, clear.
         out += caps.hide_cursor;
         out += kReset;
+        out += caps.exit_acs;
         out += kClear;
     }
     RowWriter w{caps, out};

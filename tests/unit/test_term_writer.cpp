@@ -188,6 +188,8 @@ TEST(TermWriter, FallbacksOutsideUtf8) {
     EXPECT_BYTES(plat::render_frame(&a, b, ascii), "\x1b[1;1H\x1b[0;37;40m+=+x>e+");
     // 0x10 has a VT100 arrow, but this terminal's acsc lacks '+': ASCII then.
     EXPECT_BYTES(plat::render_frame(&a, b, vt100), "\x1b[1;1H\x1b[0;37;40m\x0elqk\x0fx>e\x0el\x0f");
+    // A full redraw first leaves any line-drawing set a child left selected.
+    EXPECT_EQ(plat::render_frame(nullptr, b, vt100).rfind("\x1b[?25l\x1b[0m\x0f\x1b[H\x1b[2J", 0), 0u);
 }
 
 TEST(TermWriter, TextLeftForAChildProgram) {
