@@ -1,0 +1,63 @@
+// Inside the sandbox: the bridge through which every function of the
+// `zidez` table is called, and the argument readers its bodies use.
+//
+// Lua raises errors with longjmp, which must never cross a C++ frame that
+// owns objects. So a body never raises a Lua error itself: it throws
+// ApiError (or anything else), the bridge catches it, and the Lua error is
+// raised only after every C++ object of the call is gone. While a body
+// runs, the memory budget grants a small reserve, so pushing its results
+// cannot fail on the budget.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include <lua.hpp>
+
+namespace sbx {
+
+struct ApiError {
+    std::string message;
+};
+
+// The state of one run, reached from the Lua state's extra space.
+struct Context {
+    size_t used = 0;
+    size_t limit = 0;
+    int in_body = 0;              // bodies running (the reserve applies)
+    uint64_t hooks_left = 0;      // count-hook calls left in the budget
+    bool stopping = false;        // budget spent or exception pending
+    std::exception_ptr pending;   // a C++ exception to rethrow after the run
+};
+
+inline constexpr size_t kBodyReserve = size_t{1} << 20;
+inline constexpr int kHookEvery = 1000;  // instructions per count-hook call
+
+Context& context(lua_State* L);
+void count_hook(lua_State* L, lua_Debug* ar);
+
+using Body = int (*)(lua_State* L);
+int bridge(lua_State* L, Body body);
+template <Body B>
+int api(lua_State* L) {
+    return bridge(L, B);
+}
+
+// Argument readers (1-based index); each throws ApiError on a bad value.
+int64_t arg_int(lua_State* L, int index, const char* what);
+int64_t arg_int_in(lua_State* L, int index, const char* what, int64_t lo, int64_t hi);
+std::string arg_text(lua_State* L, int index, const char* what);
+bool arg_is_none(lua_State* L, int index);
+
+// Pushes a string (the reserve covers it).
+void push(lua_State* L, const std::string& text);
+// Pushes nil and a reason: the soft failure of a zidez function.
+int fail(lua_State* L, const std::string& reason);
+
+// Tables of functions for the zidez table (on the top of the stack).
+void open_settings(lua_State* L);
+void open_screen(lua_State* L);
+void open_files(lua_State* L);
+
+}  // namespace sbx

@@ -1,0 +1,148 @@
+// zidez.get / zidez.set over the settings block, zidez.get_macro /
+// zidez.set_macro over the five macro texts, and zidez.devices. A value
+// that does not fit its setting is refused with a reason (set returns
+// false and the reason); an unknown setting name is an error.
+#include <array>
+
+#include "device/device.h"
+#include "files/dir.h"
+#include "overlay/sandbox_api.h"
+#include "screen/kbd.h"
+#include "shell/settings.h"
+
+namespace sbx {
+namespace {
+
+struct TextSetting {
+    const char* name;
+    std::string* value;
+    size_t max;
+    bool (*valid)(const std::string&);
+};
+
+bool any_text(const std::string&) { return true; }
+bool is_device(const std::string& v) {
+    if (v == "none") return true;
+    for (int i = 1; i <= 9; ++i)
+        if (v == DEVICE_MNEMONICS[i]) return true;
+    return false;
+}
+bool is_directory_prefix(const std::string& v) { return v.empty() || v.back() == '/'; }
+
+constexpr size_t kTextMax = 255;
+const TextSetting kTexts[] = {
+    {"config_file_name", &config_file_name, kTextMax, any_text},
+    {"editor_command", &editor_command, kTextMax, any_text},
+    {"version_text", &version_text, 21, any_text},  // it must fit the title line
+    {"msg_file_name", &msg_file_name, kTextMax, any_text},
+    {"cmd_file_name", &cmd_file_name, kTextMax, any_text},
+    {"current_device", &current_device, 6, is_device},
+    {"current_path", &current_path, kTextMax, is_directory_prefix},
+};
+
+struct NumberSetting {
+    const char* name;
+    int64_t (*get)();
+    void (*set)(int64_t);
+    bool (*valid)(int64_t);
+};
+
+bool is_byte(int64_t v) { return v >= 0 && v <= 0xFF; }
+bool is_word(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+bool is_machine(int64_t v) { return v == 0 || v == 1 || v == 0xFF; }
+
+const NumberSetting kNumbers[] = {
+    {"machine_type", [] { return int64_t{machine_type}; }, [](int64_t v) { machine_type = static_cast<uint8_t>(v); },
+     is_machine},
+    {"macro_no_prompt", [] { return int64_t{macro_no_prompt}; },
+     [](int64_t v) { macro_no_prompt = static_cast<uint8_t>(v); }, is_byte},
+    {"refresh_device_label", [] { return int64_t{refresh_device_label}; },
+     [](int64_t v) { refresh_device_label = static_cast<int16_t>(v); }, is_word},
+    {"cmd_file_active", [] { return int64_t{cmd_file_active}; },
+     [](int64_t v) { cmd_file_active = static_cast<int16_t>(v); }, is_word},
+    {"cmd_file_state", [] { return int64_t{cmd_file_state}; },
+     [](int64_t v) { cmd_file_state = static_cast<int16_t>(v); }, is_word},
+};
+
+template <class T, size_t N>
+const T* find(const T (&table)[N], const std::string& name) {
+    for (const T& entry : table)
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+int get(lua_State* L) {
+    const std::string name = arg_text(L, 1, "the setting's name");
+    if (const TextSetting* t = find(kTexts, name)) {
+        push(L, *t->value);
+        return 1;
+    }
+    if (const NumberSetting* n = find(kNumbers, name)) {
+        lua_pushinteger(L, n->get());
+        return 1;
+    }
+    throw ApiError{"no setting named " + name};
+}
+
+int set(lua_State* L) {
+    const std::string name = arg_text(L, 1, "the setting's name");
+    if (const TextSetting* t = find(kTexts, name)) {
+        const std::string value = arg_text(L, 2, "the value");
+        if (value.size() > t->max) return fail(L, "longer than " + std::to_string(t->max) + " characters");
+        if (!t->valid(value)) return fail(L, "not a value of " + name);
+        *t->value = value;
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    if (const NumberSetting* n = find(kNumbers, name)) {
+        const int64_t value = arg_int(L, 2, "the value");
+        if (!n->valid(value)) return fail(L, "not a value of " + name);
+        n->set(value);
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    throw ApiError{"no setting named " + name};
+}
+
+// Macro keys are named by their number, 6 to 10.
+size_t macro_slot(lua_State* L) { return static_cast<size_t>(arg_int_in(L, 1, "the function key", 6, 10) - 6); }
+
+int get_macro(lua_State* L) {
+    const auto& text = macro_texts[macro_slot(L)];
+    if (text) push(L, *text);
+    else lua_pushnil(L);
+    return 1;
+}
+
+int set_macro(lua_State* L) {
+    const size_t slot = macro_slot(L);
+    if (arg_is_none(L, 2)) {
+        macro_texts[slot].reset();
+    } else {
+        const std::string text = arg_text(L, 2, "the macro text");
+        if (text.size() > MACRO_MAX) return fail(L, "longer than " + std::to_string(MACRO_MAX) + " characters");
+        macro_texts[slot] = text;
+    }
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+int devices(lua_State* L) {
+    lua_createtable(L, 9, 0);
+    for (int i = 1; i <= 9; ++i) {
+        lua_pushstring(L, DEVICE_MNEMONICS[i]);
+        lua_rawseti(L, -2, i);
+    }
+    return 1;
+}
+
+constexpr luaL_Reg kFunctions[] = {
+    {"get", api<get>},           {"set", api<set>},         {"get_macro", api<get_macro>},
+    {"set_macro", api<set_macro>}, {"devices", api<devices>}, {nullptr, nullptr},
+};
+
+}  // namespace
+
+void open_settings(lua_State* L) { luaL_setfuncs(L, kFunctions, 0); }
+
+}  // namespace sbx

@@ -1,0 +1,206 @@
+// The quick-reference viewer: the document in window 3 (pane 15), a cursor
+// moved line by line and column by column, paging, top and bottom jumps,
+// and the two help boxes (pane 18). Text row k (0-20) is screen row 3 + k,
+// column index i (0-75) is screen column 3 + i; the closing line
+// "===Bottom of file===" follows the last document line like a line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "screen/kbd.h"
+#include "screen/vid.h"
+#include "screen/win.h"
+#include "shell/settings.h"
+#include "viewer/viewer.h"
+
+std::string view_path;
+size_t view_size_cap = size_t{256} << 20;
+
+namespace {
+
+constexpr const char* kBottomLine = "===Bottom of file===";
+constexpr uint8_t kTextAttr = 0x1A;
+constexpr int kRows = 21;        // text rows 0-20
+constexpr int kLastRow = kRows - 1;
+constexpr int kPage = 20;
+constexpr int kEndContext = 11;  // lines shown above the last after Ctrl-End
+
+// One viewing. Lines are indexes: 0 is the first document line, lines()
+// is the closing line.
+struct View {
+    const ViewDocument& doc;
+    size_t current = 0;
+    size_t top = 0;
+    int row = 0;
+    int col = 0;
+    int help = 0;
+    bool redraw = false;
+    bool quit = false;
+
+    size_t last() const { return doc.lines() - 1; }
+    int length() const { return static_cast<int>(doc.line(current).size()); }
+    std::string_view text(size_t i) const { return i < doc.lines() ? doc.line(i) : kBottomLine; }
+    void clamp() { col = std::min(col, length()); }
+};
+
+void draw_rows(const View& v) {
+    for (int k = 0; k < kRows; ++k) {
+        const size_t i = v.top + static_cast<size_t>(k);
+        win_clear_row(PANE_VIEWER, k + 1);
+        if (i <= v.doc.lines()) vid_put_string(3 + k, 3, kTextAttr, v.text(i));
+    }
+}
+
+void redraw(View& v) {
+    const uint16_t shape = vid_get_cursor_shape(0);
+    vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
+    v.redraw = false;
+    draw_rows(v);
+    vid_set_cursor_shape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape & 0xFF));
+}
+
+constexpr std::array<std::array<const char*, 5>, 2> kHelpLines{{
+    {"View Help Screen 1", "Cursor keys to move cursor", "Home = Begin line", "End  = End line",
+     "F1  = View Help Screen Rotate"},
+    {"View Help Screen 2", "PgUp - PgDn = Page up/down", "Ctrl-Home = Top of File", "Ctrl-End = Bottom of File",
+     "F1  = View Help Screen Rotate"},
+}};
+constexpr std::array<int, 5> kHelpRows{3, 5, 6, 7, 10};
+
+void view_show_help(int n) {
+    win_frame(window_table, pane_table, 4);
+    win_open(PANE_HELP);
+    win_clear(PANE_HELP);
+    win_border_printf(PANE_HELP, 'C', "Press F2 to exit");
+    for (size_t j = 0; j < kHelpRows.size(); ++j)
+        win_printf(PANE_HELP, kHelpRows[j], 'C', "%s", kHelpLines[static_cast<size_t>(n - 1)][j]);
+}
+
+// The cursor one line up or down, scrolling when it would leave the rows.
+bool move_up(View& v) {
+    if (v.current == 0) return false;
+    --v.current;
+    if (v.row > 0) --v.row;
+    else { --v.top; v.redraw = true; }
+    return true;
+}
+
+bool move_down(View& v) {
+    if (v.current >= v.last()) return false;
+    ++v.current;
+    if (v.row < kLastRow) ++v.row;
+    else { ++v.top; v.redraw = true; }
+    return true;
+}
+
+// On the last line at the bottom row: scroll one line so the closing line shows.
+bool bring_bottom_into_view(View& v) {
+    if (v.current != v.last() || v.row != kLastRow) return false;
+    ++v.top;
+    v.row = kLastRow - 1;
+    v.redraw = true;
+    return true;
+}
+
+void key_quit(View& v) { v.quit = true; }
+void key_help(View& v) { v.help = (v.help & 1) + 1; view_show_help(v.help); }
+void key_help_off(View& v) { v.help = 0; v.redraw = true; }
+void key_home(View& v) { v.col = 0; }
+void key_end(View& v) { v.col = v.length(); }
+void key_left(View& v) { if (v.col > 0) --v.col; }
+void key_right(View& v) { if (v.col < static_cast<int>(VIEW_LINE_MAX) - 1 && v.col < v.length()) ++v.col; }
+void key_up(View& v) { if (move_up(v)) v.clamp(); }
+void key_down(View& v) {
+    if (move_down(v)) v.clamp();
+    else bring_bottom_into_view(v);
+}
+void key_page_up(View& v) {
+    for (int i = 0; i < kPage && move_up(v); ++i) {}
+    v.clamp();
+}
+void key_page_down(View& v) {
+    if (!bring_bottom_into_view(v))
+        for (int i = 0; i < kPage && move_down(v); ++i) {}
+    v.clamp();
+}
+void key_top(View& v) {
+    v.current = v.top = 0;
+    v.row = v.col = 0;
+    v.redraw = true;
+}
+void key_bottom(View& v) {
+    v.current = v.top = v.last();
+    v.row = v.col = 0;
+    for (int i = 0; i < kEndContext && v.top > 0; ++i) {
+        --v.top;
+        ++v.row;
+    }
+    v.redraw = true;
+}
+
+struct KeyAction {
+    KeyCode key;
+    void (*act)(View&);
+};
+
+constexpr KeyAction kKeys[] = {
+    {KEY_ESC, key_quit},        {KEY_F4, key_quit},          {KEY_F1, key_help},
+    {KEY_F2, key_help_off},     {KEY_HOME, key_home},        {KEY_END, key_end},
+    {KEY_LEFT, key_left},       {KEY_RIGHT, key_right},      {KEY_UP, key_up},
+    {KEY_DOWN, key_down},       {KEY_PGUP, key_page_up},     {KEY_PGDN, key_page_down},
+    {KEY_CTRL_HOME, key_top},   {KEY_CTRL_END, key_bottom},
+};
+
+void act_on(View& v, KeyCode key) {
+    for (const KeyAction& k : kKeys)
+        if (k.key == key) return k.act(v);
+}
+
+int report(const char* text, const std::string* path) {
+    win_clear(PANE_MESSAGE);
+    win_printf(PANE_MESSAGE, 4, 'C', "%s", text);
+    if (path) win_printf(PANE_MESSAGE, 5, 'C', "%s", win_fit_tail(PANE_MESSAGE, *path));
+    kbd_get_key();
+    return STATE_KEEP_MESSAGE;
+}
+
+void run(const ViewDocument& doc) {
+    View v{doc};
+    draw_rows(v);
+    vid_set_cursor_shape(cursor_start_line, cursor_end_line);
+    while (!v.quit) {
+        // A long document numbers past 16 bits: the line goes as a long.
+        win_border_printf(PANE_VIEWER, 'R', "%4ld   %2d   ", static_cast<long>(v.current + 1), v.col + 1);
+        vid_set_cursor(2 + v.row, 2 + v.col, 0);
+        act_on(v, kbd_get_key());
+        if (v.redraw) redraw(v);
+    }
+}
+
+}  // namespace
+
+void viewer_reset() {
+    view_path.clear();
+    view_size_cap = size_t{256} << 20;
+}
+
+int view_quick_reference() {
+    view_path = view_find_document();
+    const int fd = view_open(view_path);
+    if (fd < 0) return report("Unable to open file:", &view_path);
+    win_frame(window_table, pane_table, 3);
+    win_open(PANE_VIEWER);
+    win_clear(PANE_VIEWER);
+    win_border_printf(PANE_VIEWER, 'L', "Press F1 for HELP");
+    win_border_printf(PANE_VIEWER, 'C', "Press F4 to quit");
+    ViewDocument doc;
+    const ViewLoad loaded = view_load(fd, doc, view_size_cap);
+    ::close(fd);
+    if (loaded != ViewLoad::Ok) {
+        doc = ViewDocument{};
+        return report("Memory allocation error", nullptr);
+    }
+    run(doc);
+    return STATE_MENU;
+}
