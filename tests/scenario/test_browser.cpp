@@ -159,7 +159,7 @@ TEST_F(Browser, FromTheStartDirectoryFilesKeepTheirBareName) {
     t.file("top.pld");
     t.dir("kit");
     dir_sort_on = 1;
-    EXPECT_EQ(pick({kDown, kEnter}, "*.PLD"), 1);  // no subdirectory matches *.PLD: ".", "..", top.pld
+    EXPECT_EQ(pick({kEnter}, "*.PLD"), 1);  // only top.pld matches; "." and ".." do not
     EXPECT_EQ(picked_path, "top.pld");
     EXPECT_EQ(current_path, "");
     // ".." from the start directory goes to its parent, not to the root.
@@ -212,7 +212,7 @@ TEST_F(Browser, PresetOfTheLastPick) {
     t.file("kit/b.si");
     dir_sort_on = 1;
     current_path = t.path + "/kit/";
-    EXPECT_EQ(pick({kDown, kEnter}, "*.PLD"), 1);
+    EXPECT_EQ(pick({kEnter}, "*.PLD"), 1);
     EXPECT_EQ(last_picked, t.path + "/kit/a.pld");
     // Same extension: offered in the input line, Enter takes it at once.
     ASSERT_EQ(pick({}, "*.PLD"), -1);

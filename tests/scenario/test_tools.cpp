@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kDown = 0x5000, kRight = 0x4D00, kF5 = 0x3F00;
+constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kF5 = 0x3F00;
 
 class Tools : public ::testing::Test {
 protected:
@@ -30,7 +30,6 @@ protected:
         t.file("TEST.PLD");
         t.file("TEST.SI");
         t.file("P16.DL");
-        dir_sort_on = 1;  // ".", "..", then the files in byte order
     }
     // Runs a command with keys; -1 when they ran out before it ended.
     int run(int (*command)(), const std::string& mask, std::initializer_list<uint16_t> keys) {
@@ -53,12 +52,12 @@ protected:
     std::string message_row(int r) const { return h.at(r + 2, 43, 36); }
 };
 
-// The picker lists ".", "..", then the files: Down reaches the third entry.
-constexpr uint16_t kPickThird = kDown;
+// Each mask below matches one file of the fixture (and never "." or ".."),
+// so Enter in the picker takes it.
 
 TEST_F(Tools, EditRunsTheEditorOnThePickedPath) {
     current_item = 5;
-    EXPECT_EQ(run(tool_edit, "*.PLD", {kPickThird, kEnter}), STATE_MENU);
+    EXPECT_EQ(run(tool_edit, "*.PLD", {kEnter}), STATE_MENU);
     EXPECT_EQ(h.commands, std::vector<std::string>{"EDLIN TEST.PLD"});
     EXPECT_EQ(h.backend.suspends(), 1);
     EXPECT_EQ(h.backend.console(), "");  // no pause after the editor
@@ -89,9 +88,9 @@ TEST_F(Tools, ProcessorThatCannotStart) {
         const char* mask;
         std::vector<uint16_t> keys;
     } cases[] = {
-        {tool_edit, "*.PLD", {kPickThird, kEnter}},
-        {tool_compile, "*.PLD", {kPickThird, kEnter, kF5, ' '}},
-        {tool_simulate, "*.SI", {kPickThird, kEnter, kF5, ' '}},
+        {tool_edit, "*.PLD", {kEnter}},
+        {tool_compile, "*.PLD", {kEnter, kF5, ' '}},
+        {tool_simulate, "*.SI", {kEnter, kF5, ' '}},
     };
     for (const Case& c : cases) {
         current_item = start_item;
@@ -106,7 +105,7 @@ TEST_F(Tools, ProcessorThatCannotStart) {
 TEST_F(Tools, CompileOptionMenuAndCommandLine) {
     current_item = 2;
     // The first compile of a run opens with the default level marked.
-    ASSERT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter}), -1);
+    ASSERT_EQ(run(tool_compile, "*.PLD", {kEnter}), -1);
     EXPECT_EQ(marks(20), std::string(16, ' ') + "*   ");
     EXPECT_NE(menu_border().find("Flags = m1"), std::string::npos);
     EXPECT_NE(message_border().find("Press F5 when finished"), std::string::npos);
@@ -117,7 +116,7 @@ TEST_F(Tools, CompileOptionMenuAndCommandLine) {
 
     // Letters follow option order, not the order of marking.
     current_item = 2;
-    EXPECT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, 'a', 'j', kF5, 'x'}), STATE_MENU);
+    EXPECT_EQ(run(tool_compile, "*.PLD", {kEnter, 'a', 'j', kF5, 'x'}), STATE_MENU);
     EXPECT_EQ(h.commands.back(), "KESL -jam1 TEST");
     EXPECT_EQ(picked_path, "TEST");  // the cut changes the picked path itself
     EXPECT_EQ(h.backend.console(), "Press any key to continue\n");
@@ -127,55 +126,55 @@ TEST_F(Tools, CompileOptionMenuAndCommandLine) {
     // With a device chosen it is the third field.
     current_device = "P16L8";
     last_picked.clear();
-    EXPECT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, kF5, 'x'}), STATE_MENU);
+    EXPECT_EQ(run(tool_compile, "*.PLD", {kEnter, kF5, 'x'}), STATE_MENU);
     EXPECT_EQ(h.commands.back(), "KESL -jam1 P16L8 TEST");
 }
 
 TEST_F(Tools, MinimizationLevelsExcludeEachOther) {
-    ASSERT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, '3', '0'}), -1);
+    ASSERT_EQ(run(tool_compile, "*.PLD", {kEnter, '3', '0'}), -1);
     EXPECT_EQ(marks(20), std::string(15, ' ') + "*    ");
     EXPECT_NE(menu_border().find("Flags = m0"), std::string::npos);
     last_picked.clear();
     // Choosing the marked level again keeps it; 'J' counts as 'j'.
-    EXPECT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, '0', '0', 'J', kF5, 'x'}), STATE_MENU);
+    EXPECT_EQ(run(tool_compile, "*.PLD", {kEnter, '0', '0', 'J', kF5, 'x'}), STATE_MENU);
     EXPECT_EQ(h.commands.back(), "KESL -jm0 TEST");
 }
 
 TEST_F(Tools, EscKeepsTheMarks) {
-    EXPECT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, 'x', 'g', kEsc}), STATE_MENU);
+    EXPECT_EQ(run(tool_compile, "*.PLD", {kEnter, 'x', 'g', kEsc}), STATE_MENU);
     EXPECT_TRUE(h.commands.empty());
     last_picked.clear();
-    ASSERT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter}), -1);
+    ASSERT_EQ(run(tool_compile, "*.PLD", {kEnter}), -1);
     EXPECT_EQ(marks(20), "     *     *    *   ");
     EXPECT_NE(menu_border().find("Flags = xgm1"), std::string::npos);
 }
 
 TEST_F(Tools, CompileWithALibrary) {
     // Leaving the library browser runs nothing and leaves the mask at "*.DL".
-    EXPECT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, 'u', kF5, kEsc}), STATE_MENU);
+    EXPECT_EQ(run(tool_compile, "*.PLD", {kEnter, 'u', kF5, kEsc}), STATE_MENU);
     EXPECT_TRUE(h.commands.empty());
     EXPECT_EQ(dir_mask, "*.DL");
     last_picked.clear();
-    EXPECT_EQ(run(tool_compile, "*.PLD", {kPickThird, kEnter, kF5, kPickThird, kEnter, 'x'}), STATE_MENU);
+    EXPECT_EQ(run(tool_compile, "*.PLD", {kEnter, kF5, kEnter, 'x'}), STATE_MENU);
     EXPECT_EQ(h.commands.back(), "KESL -um1 P16.DL TEST");
 }
 
 TEST_F(Tools, SimulateOptionMenuAndCommandLine) {
     current_device = "P16L8";
-    ASSERT_EQ(run(tool_simulate, "*.SI", {kPickThird, kEnter}), -1);
+    ASSERT_EQ(run(tool_simulate, "*.SI", {kEnter}), -1);
     EXPECT_EQ(marks(6), "      ");
     EXPECT_NE(menu_border().find("\x11" "Flags = \x10"), std::string::npos);
     EXPECT_NE(h.row(2).find("TOVA Simulator"), std::string::npos);
     EXPECT_EQ(h.at(5, 3, 16), "    Listing file");
     last_picked.clear();
     current_item = 6;
-    EXPECT_EQ(run(tool_simulate, "*.SI", {kPickThird, kEnter, 'w', 'j', kF5, 'x'}), STATE_MENU);
+    EXPECT_EQ(run(tool_simulate, "*.SI", {kEnter, 'w', 'j', kF5, 'x'}), STATE_MENU);
     EXPECT_EQ(h.commands.back(), "TOVA -jw TEST.SI");  // no device; the extension stays
     EXPECT_EQ(current_item, 6);
     EXPECT_EQ(h.backend.console(), "Press any key to continue\n");
     last_picked.clear();
     // 'w' again unmarks; 'u' asks for a library, and Esc there runs nothing.
-    EXPECT_EQ(run(tool_simulate, "*.SI", {kPickThird, kEnter, 'w', 'u', kF5, kEsc}), STATE_MENU);
+    EXPECT_EQ(run(tool_simulate, "*.SI", {kEnter, 'w', 'u', kF5, kEsc}), STATE_MENU);
     EXPECT_EQ(h.commands.size(), 1u);
     EXPECT_EQ(simulate_flags, "ju");
     EXPECT_EQ(compile_flags, "");  // the two menus keep separate marks
@@ -228,13 +227,12 @@ TEST_F(RealTools, HostileNameArrivesWholeAndRunsNothing) {
     const std::string name = "x;touch PWNED;.PLD";
     t.file(name);
     dir_mask = "*.PLD";
-    dir_sort_on = 1;
-    h.keys({kDown, kEnter});
+    h.keys({kEnter});
     EXPECT_EQ(tool_edit(), STATE_MENU);
     EXPECT_EQ(args_of("EDLIN"), std::vector<std::string>{name});
     dir_mask = "*.PLD";
     last_picked.clear();
-    h.keys({kDown, kEnter, 'j', kF5, ' '});
+    h.keys({kEnter, 'j', kF5, ' '});
     EXPECT_EQ(tool_compile(), STATE_MENU);
     EXPECT_EQ(args_of("KESL"), (std::vector<std::string>{"-jm1", "x;touch PWNED;"}));
     EXPECT_NE(h.backend.console().find("Press any key to continue\n"), std::string::npos);
