@@ -1,0 +1,47 @@
+# The kit: the overlay packer and the message compiler, and the four kit
+# files they build, left beside zidez in the build directory (part of
+# `all`) and installed into share/zidez with the demo kit.
+
+add_executable(ovlpack ${CMAKE_SOURCE_DIR}/tools/ovlpack.cpp ${CMAKE_SOURCE_DIR}/tools/ovl_pack.cpp)
+target_include_directories(ovlpack PRIVATE ${CMAKE_SOURCE_DIR}/src)
+add_executable(msgc ${CMAKE_SOURCE_DIR}/tools/msgc.cpp ${CMAKE_SOURCE_DIR}/tools/msg_compile.cpp)
+
+set(ZIDEZ_KIT_DIR ${CMAKE_BINARY_DIR})
+set(ZIDEZ_KIT_FILES
+    ${ZIDEZ_KIT_DIR}/CONFIG.OVR ${ZIDEZ_KIT_DIR}/LOGO.OVR
+    ${ZIDEZ_KIT_DIR}/RARAV.IZO ${ZIDEZ_KIT_DIR}/VADO.DOC)
+
+add_custom_command(
+  OUTPUT ${ZIDEZ_KIT_DIR}/CONFIG.OVR
+  COMMAND ovlpack -o ${ZIDEZ_KIT_DIR}/CONFIG.OVR ${CMAKE_SOURCE_DIR}/overlays/config.lua
+  DEPENDS ovlpack ${CMAKE_SOURCE_DIR}/overlays/config.lua
+  COMMENT "Packing CONFIG.OVR")
+add_custom_command(
+  OUTPUT ${ZIDEZ_KIT_DIR}/LOGO.OVR
+  COMMAND ovlpack -o ${ZIDEZ_KIT_DIR}/LOGO.OVR ${CMAKE_SOURCE_DIR}/overlays/logo.lua
+          ${CMAKE_SOURCE_DIR}/overlays/logo.txt
+  DEPENDS ovlpack ${CMAKE_SOURCE_DIR}/overlays/logo.lua ${CMAKE_SOURCE_DIR}/overlays/logo.txt
+  COMMENT "Packing LOGO.OVR")
+add_custom_command(
+  OUTPUT ${ZIDEZ_KIT_DIR}/RARAV.IZO
+  COMMAND msgc ${CMAKE_SOURCE_DIR}/kit/messages.txt ${ZIDEZ_KIT_DIR}/RARAV.IZO
+  DEPENDS msgc ${CMAKE_SOURCE_DIR}/kit/messages.txt
+  COMMENT "Compiling RARAV.IZO")
+add_custom_command(
+  OUTPUT ${ZIDEZ_KIT_DIR}/VADO.DOC
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/kit/VADO.DOC ${ZIDEZ_KIT_DIR}/VADO.DOC
+  DEPENDS ${CMAKE_SOURCE_DIR}/kit/VADO.DOC
+  COMMENT "Copying VADO.DOC")
+add_custom_target(kit ALL DEPENDS ${ZIDEZ_KIT_FILES})
+
+install(FILES ${ZIDEZ_KIT_FILES} DESTINATION share/zidez)
+install(FILES ${CMAKE_SOURCE_DIR}/kit/ZIDEZ.CFG DESTINATION share/zidez/demo)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/kit/demo/ DESTINATION share/zidez/demo)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/KESL ${CMAKE_SOURCE_DIR}/kit/bin/TOVA ${CMAKE_SOURCE_DIR}/kit/bin/TESK
+                 ${CMAKE_SOURCE_DIR}/kit/bin/EDLIN
+        DESTINATION share/zidez/demo/bin)
+
+# The tools' cores are unit-tested; the tests find the sources they run
+# (the overlays) through ZIDEZ_SOURCE_DIR.
+list(APPEND ZIDEZ_EXTRA_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tools/ovl_pack.cpp ${CMAKE_SOURCE_DIR}/tools/msg_compile.cpp)
+add_compile_definitions(ZIDEZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
