@@ -34,14 +34,24 @@ class Zidez:
     """zidez in its own tmux server; use as a context manager."""
 
     def __init__(self, binary, cwd, env=None, args=(), term="xterm-256color",
-                 width=80, height=25, capture_stderr=False, job_control=False):
-        self.binary = os.path.abspath(binary)
+                 width=80, height=25, capture_stderr=False, job_control=False, kit=False):
         self.cwd = cwd
         self.args = list(args)
         self.width, self.height = width, height
         self.capture_stderr = capture_stderr
         self.job_control = job_control
         self.scratch = tempfile.mkdtemp(prefix="zidez-tmux-")
+        # zidez looks for its kit files (overlays, messages, quick
+        # reference) beside the executable too. Unless a test asks for the
+        # built kit, it runs a copy of the binary that has none beside it,
+        # so only the files a test puts in place are found.
+        self.binary = os.path.abspath(binary)
+        if not kit:
+            bin_dir = os.path.join(self.scratch, "zidez-bin")
+            os.mkdir(bin_dir)
+            copy = os.path.join(bin_dir, os.path.basename(self.binary))
+            shutil.copy2(self.binary, copy)
+            self.binary = copy
         self.server = "zidez-test-%d-%s" % (os.getpid(), uuid.uuid4().hex[:8])
         self.env = {
             "PATH": "/usr/bin:/bin",
