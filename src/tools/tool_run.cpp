@@ -18,30 +18,45 @@ namespace {
 // A path as one word of a command line: quoted for the shell, and led by
 // "./" when it would otherwise read as an option.
 std::string as_argument(const std::string& path) {
-    return plat::shell_quote(!path.empty() && path[0] == '-' ? "./" + path : path);
+    std::string word;
+    if (!path.empty() && path[0] == '-') word = "./";
+    word += path;
+    return plat::shell_quote(word);
+}
+
+// One more field of a command line, after a blank.
+void add_field(std::string& line, const std::string& field) {
+    line += ' ';
+    line += field;
 }
 
 }  // namespace
 
 std::string tool_edit_line(const std::string& editor, const std::string& path) {
-    return editor + " " + as_argument(path);
+    std::string line = editor;
+    add_field(line, as_argument(path));
+    return line;
 }
 
 std::string tool_compile_line(const std::string& flags, const std::string& library,
                               const std::string& device, const std::string& design) {
-    std::string line = "KESL -" + flags;
-    if (!library.empty()) line += " " + as_argument(library);
-    if (device != "none") line += " " + device;
+    std::string line = "KESL -";
+    line += flags;
+    if (!library.empty()) add_field(line, as_argument(library));
+    if (device != "none") add_field(line, device);
     std::string stem = design;
     tool_strip_extension(stem);
-    return line + " " + as_argument(stem);
+    add_field(line, as_argument(stem));
+    return line;
 }
 
 std::string tool_simulate_line(const std::string& flags, const std::string& library,
                                const std::string& input) {
-    std::string line = "TOVA -" + flags;
-    if (!library.empty()) line += " " + as_argument(library);
-    return line + " " + as_argument(input);
+    std::string line = "TOVA -";
+    line += flags;
+    if (!library.empty()) add_field(line, as_argument(library));
+    add_field(line, as_argument(input));
+    return line;
 }
 
 int tool_run(const std::string& command_line, bool pause) {
