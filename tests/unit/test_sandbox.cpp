@@ -1,0 +1,206 @@
+// The overlay sandbox: what an overlay cannot reach, the budgets that stop
+// a runaway one, the entry and its result, exceptions from beneath, and
+// the zidez functions' checks.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include "device/device.h"
+#include "overlay/overlay.h"
+#include "overlay/sandbox.h"
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "screen/win.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "support/test_support.h"
+
+namespace {
+
+class Sandbox : public ::testing::Test {
+protected:
+    zt::Headless h;
+    void SetUp() override {
+        sandbox_reset();
+        // Small budgets keep the runaway cases quick, also under the sanitizers.
+        sandbox_limits = {size_t{8} << 20, 5'000'000};
+    }
+    void TearDown() override { sandbox_reset(); }
+    static SandboxResult run(const std::string& code, const std::string& data = "") {
+        return sandbox_run(code, data, "TEST.OVR", "TEST");
+    }
+};
+
+struct Refused {
+    const char* name;
+    const char* code;
+    const char* error;  // a part of the error text
+};
+
+const Refused kRefused[] = {
+    {"io", "io.open('x', 'w')", "global 'io'"},
+    {"os", "os.execute('true')", "global 'os'"},
+    {"require", "require('os')", "global 'require'"},
+    {"load", "load('return 1')()", "global 'load'"},
+    {"loadfile", "loadfile('/etc/passwd')", "global 'loadfile'"},
+    {"dofile", "dofile('/etc/passwd')", "global 'dofile'"},
+    {"debug", "debug.getinfo(1)", "global 'debug'"},
+    {"package", "package.loadlib('x', 'y')", "global 'package'"},
+    {"collectgarbage", "collectgarbage('stop')", "global 'collectgarbage'"},
+    {"string_dump", "string.dump(function() end)", "field 'dump'"},
+    {"dump_through_metatable", "local s = ''; s.dump(main)", "field 'dump'"},
+    {"finalizer", "setmetatable({}, {__gc = function() end})", "finalizers"},
+    {"endless_loop", "while true do end", "instruction budget exceeded"},
+    {"loop_hidden_in_pcall", "while true do pcall(function() while true do end end) end",
+     "instruction budget exceeded"},
+    {"endless_allocation", "local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end",
+     "not enough memory"},
+    {"one_huge_string", "local s = string.rep('x', 1 << 28)", "not enough memory"},
+    {"deep_recursion", "local function f() return 1 + f() end f()", "not enough memory"},
+    {"error_raised", "error('broken overlay')", "TEST.OVR:1: broken overlay"},
+    {"error_object", "error({})", "error object is a table value"},
+    {"no_main", "x = 1", "defines no function main"},
+    {"main_returns_text", "function main() return 'x' end", "main returned string"},
+    {"main_returns_too_much", "function main() return 40000 end", "main returned number"},
+    {"syntax", "function main(", "TEST.OVR:1:"},
+    {"bad_pane", "zidez.print(20, 1, 'C', 'x')", "the pane must be from 0 to 19"},
+    {"bad_row", "zidez.print(3, 12, 'C', 'x')", "the row must be from 0 to 11"},
+    {"bad_align", "zidez.print(3, 1, 'X', 'x')", "the alignment"},
+    {"unknown_setting", "zidez.get('password')", "no setting named password"},
+    {"wait_too_long", "zidez.wait_key(10^9)", "the wait must be from 0 to 60000"},
+};
+
+class Refuses : public Sandbox, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(Refuses, WithItsReason) {
+    const SandboxResult r = run(GetParam().code);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(GetParam().error), std::string::npos) << r.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, Refuses, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int write_chunk(lua_State*, const void* p, size_t n, void* ud) {
+    static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+    return 0;
+}
+
+TEST_F(Sandbox, RefusesBytecode) {
+    lua_State* L = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(L, "function main() return 1 end"), LUA_OK);
+    std::string bytecode;
+    lua_dump(L, write_chunk, &bytecode, 0);
+    lua_close(L);
+    const SandboxResult r = run(bytecode);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("binary chunk"), std::string::npos) << r.error;
+}
+
+TEST_F(Sandbox, EntryGetsDataNameAndPathAndGivesItsResult) {
+    config_file_name = "MY.CFG";
+    const char* code = "function main(data, name, path) return #data * 100 + #name * 10 + #path end";
+    const SandboxResult r = run(code, std::string("ab\0c", 4));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, 4 * 100 + 6 * 10 + 4);
+    EXPECT_EQ(run("function main() end").value, STATE_MENU);
+    EXPECT_EQ(run("function main() return 0 end").value, STATE_QUIT);
+    EXPECT_EQ(run("function main() return -1 end").value, -1);
+}
+
+TEST_F(Sandbox, ExceptionsFromBeneathStopTheOverlayAndComeBack) {
+    // The headless keyboard has no keys: reading one throws, and no pcall
+    // inside the overlay can swallow that.
+    EXPECT_THROW(run("function main() pcall(zidez.get_key) return 5 end"), plat::InputExhausted);
+    EXPECT_THROW(run("function main() while true do pcall(zidez.get_key) end end"), plat::InputExhausted);
+}
+
+TEST_F(Sandbox, SettingsAreCheckedOnTheWayIn) {
+    const char* code = R"(
+        function main()
+          assert(zidez.set('current_device', 'P20L10'))
+          local ok, why = zidez.set('current_device', 'P99X')
+          assert(not ok and why == 'not a value of current_device')
+          assert(not zidez.set('machine_type', 7))
+          assert(zidez.set('machine_type', 1))
+          assert(not zidez.set('version_text', string.rep('v', 22)))
+          assert(zidez.set('editor_command', 'vi -n'))
+          assert(not zidez.set_macro(7, string.rep('x', 256)))
+          assert(zidez.set_macro(7, string.rep('x', 255)))
+          assert(zidez.set_macro(8, nil))
+          assert(zidez.get('editor_command') == 'vi -n')
+          assert(#zidez.devices() == 9 and zidez.devices()[9] == 'P20L10')
+          return 1
+        end)";
+    const SandboxResult r = run(code);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(current_device, "P20L10");
+    EXPECT_EQ(machine_type, 1);
+    EXPECT_EQ(version_text, "v3.00");
+    EXPECT_EQ(editor_command, "vi -n");
+    ASSERT_TRUE(macro_texts[1].has_value());
+    EXPECT_EQ(macro_texts[1]->size(), 255u);
+    EXPECT_FALSE(macro_texts[2].has_value());
+}
+
+TEST_F(Sandbox, ScreenWritesAreClippedToTheScreen) {
+    const char* code = R"(
+        function main()
+          zidez.put(1, 78, 0x1F, 'abcdef')
+          zidez.put(3, -2, 0x1F, 'uvwxyz')
+          zidez.put(26, 1, 0x1F, 'off the screen')
+          zidez.put(0, 1, 0x1F, 'off the screen')
+        end)";
+    ASSERT_TRUE(run(code).ok);
+    EXPECT_EQ(h.at(1, 78, 3), "abc");
+    EXPECT_EQ(h.at(2, 1, 3), "   ");  // nothing wrapped onto the next row
+    EXPECT_EQ(h.at(3, 1, 4), "xyz ");
+    EXPECT_EQ(h.attr(1, 78), 0x1F);
+}
+
+TEST_F(Sandbox, WaitKeySleepsUntilAKeyOrTheDeadline) {
+    // The headless clock moves only while the program sleeps.
+    const uint64_t before = plat::now_ms();
+    SandboxResult r = run("function main() if zidez.wait_key(1500) == nil then return 7 end end");
+    EXPECT_EQ(r.value, 7);
+    EXPECT_GE(plat::now_ms() - before, 1500u);
+    EXPECT_LT(plat::now_ms() - before, 1600u);
+    plat::push_key(0x1E61);
+    const uint64_t start = plat::now_ms();
+    r = run("function main() return zidez.wait_key(1500) == 0x1E61 and zidez.peek_key() == nil and 3 or 9 end");
+    EXPECT_EQ(r.value, 3);  // the key came back and was taken out of the buffer
+    EXPECT_EQ(plat::now_ms(), start);
+}
+
+TEST_F(Sandbox, ReadsOnlyRegularFilesUpToTheCap) {
+    zt::TempDir dir;
+    const std::string fifo = dir.path + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string small = dir.file("small", "line 1\nline 2\n");
+    const std::string big = dir.file("big", std::string(SANDBOX_READ_CAP + 1, 'x'));
+    const std::string code = "function main() "
+                             "local a, why_fifo = zidez.read_file('" + fifo + "') "
+                             "local b, why_big = zidez.read_file('" + big + "') "
+                             "local c = zidez.read_file('" + small + "') "
+                             "assert(a == nil and why_fifo == 'not a regular file', why_fifo) "
+                             "assert(b == nil and why_big:find('larger than'), why_big) "
+                             "assert(c == 'line 1\\nline 2\\n') "
+                             "return 1 end";
+    const SandboxResult r = run(code);
+    EXPECT_TRUE(r.ok) << r.error;
+}
+
+TEST_F(Sandbox, AnErrorIsReportedInTheMessageCenter) {
+    shell_draw_screen();
+    const int state = ovl_enter("function main() error('the file is broken beyond repair') end", "", "kit/CONFIG");
+    EXPECT_EQ(state, STATE_KEEP_MESSAGE);
+    EXPECT_NE(h.row(5).find("Overlay error"), std::string::npos);
+    EXPECT_NE(h.row(6).find("CONFIG.OVR"), std::string::npos);
+    // The reason is wrapped at blanks inside the pane.
+    EXPECT_NE(h.row(7).find("CONFIG.OVR:1: the file is broken"), std::string::npos) << h.dump();
+    EXPECT_NE(h.row(8).find(" beyond repair "), std::string::npos) << h.dump();
+}
+
+}  // namespace
