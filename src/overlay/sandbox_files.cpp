@@ -3,10 +3,12 @@
 // FIFO or device that could block), opening the command file of operator
 // answers, and reading an environment variable. Nothing here writes a file
 // or runs a program.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -35,14 +37,55 @@ int open_regular(const std::string& path, std::string& reason) {
     return fd;
 }
 
+bool same_ignoring_case(const char* a, const std::string& b) {
+    if (std::strlen(a) != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The directory part of a found path as it is spelt on disk: each
+// component matched exactly, else without regard to case.
+std::string on_disk(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || is_directory(path.substr(0, slash + 1))) return path;
+    std::string done = path[0] == '/' ? "/" : "";
+    size_t pos = done.size();
+    while (pos <= slash) {
+        const size_t end = path.find('/', pos);
+        const std::string comp = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (comp.empty()) continue;
+        std::string next = done + comp;
+        if (!is_directory(next)) {
+            if (DIR* d = ::opendir(done.empty() ? "." : done.c_str())) {
+                while (const dirent* e = ::readdir(d))
+                    if (same_ignoring_case(e->d_name, comp) && is_directory(done + e->d_name)) {
+                        next = done + e->d_name;
+                        break;
+                    }
+                ::closedir(d);
+            }
+        }
+        done = next + "/";
+    }
+    return done + path.substr(slash + 1);
+}
+
 // Where a kit file is found: the current directory, PATH, the kit
-// directories. Returns the path, or nil and the last candidate tried.
+// directories. Returns the path as spelt on disk, or nil and the last
+// candidate tried.
 int find_file(lua_State* L) {
     const std::string name = arg_text(L, 1, "the file name");
     std::string path;
     const bool found = !name.empty() && ovl_search_path(name, path);
     if (found) {
-        push(L, path);
+        push(L, on_disk(path));
         return 1;
     }
     lua_pushnil(L);

@@ -1,0 +1,227 @@
+// The configuration step (overlays/config.lua run in the sandbox): the
+// keys and what they set, comments, quoting and line ends, the error
+// report in the Message Center, the editor from the environment, and
+// hostile files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "device/device.h"
+#include "overlay/overlay.h"
+#include "overlay/sandbox.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string config_overlay() {
+    std::ifstream in(ZIDEZ_SOURCE_DIR "/overlays/config.lua", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Environment variables set for one test and put back after it.
+class EnvGuard {
+public:
+    ~EnvGuard() {
+        for (const auto& [name, value] : saved_)
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+    }
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class Config : public ::testing::Test {
+protected:
+    zt::TempDir cwd{true};
+    zt::Headless h;
+    EnvGuard env;
+    void SetUp() override {
+        sandbox_reset();
+        env.set("PATH", (cwd.path + "/nowhere").c_str());
+        env.set("VISUAL", nullptr);
+        env.set("EDITOR", nullptr);
+        current_device = "none";
+        shell_draw_screen();
+    }
+    // Runs CONFIG.OVR as start-up does, with the file text given.
+    int run(const std::string& text, const std::string& file = "ZIDEZ.CFG") {
+        cwd.file(file, text);
+        return ovl_enter(config_overlay(), "", "CONFIG");
+    }
+    std::string mc(int row) const { return h.row(row + 2).substr(42, 36); }
+    static std::string trimmed(std::string s) {
+        s.erase(0, s.find_first_not_of(' '));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    void expect_report(const std::string& where, const std::string& reason) {
+        EXPECT_EQ(trimmed(mc(3)), "Configuration error") << h.dump();
+        EXPECT_EQ(trimmed(mc(4)), where);
+        EXPECT_EQ(trimmed(mc(5)), reason);
+    }
+};
+
+TEST_F(Config, EveryKeySetsItsSetting) {
+    const int state = run(
+        "# sample\n"
+        "; another comment\n"
+        "\n"
+        "editor = \"vi -n\"\n"
+        "DEVICE = p16r4\n"
+        "Machine = at\n"
+        "version = \"v3.00 lab\"\n"
+        "messages = MY.IZO\n"
+        "macro_prompt = off\n"
+        "f6 = \"  a+b  \"\n"
+        "f7 = d^D^D^M\n"
+        "f10 =\n");
+    EXPECT_EQ(state, STATE_MENU);
+    EXPECT_EQ(editor_command, "vi -n");
+    EXPECT_EQ(current_device, "P16R4");
+    EXPECT_EQ(refresh_device_label, 1);
+    EXPECT_EQ(machine_type, 1);
+    EXPECT_EQ(version_text, "v3.00 lab");
+    EXPECT_EQ(msg_file_name, "MY.IZO");
+    EXPECT_EQ(macro_no_prompt, 1);
+    EXPECT_EQ(macro_texts[0], "  a+b  ");
+    EXPECT_EQ(macro_texts[1], "d^D^D^M");
+    EXPECT_FALSE(macro_texts[2].has_value());
+    EXPECT_EQ(macro_texts[4], "");
+    EXPECT_EQ(trimmed(mc(3)), "");  // nothing reported
+}
+
+TEST_F(Config, LineEndsAndBlanks) {
+    EXPECT_EQ(run("device = P20L8\r\nmachine = PC\rf8 =   h^E   \n\t editor\t=\tnano\t"), STATE_MENU);
+    EXPECT_EQ(current_device, "P20L8");
+    EXPECT_EQ(machine_type, 0);
+    EXPECT_EQ(macro_texts[2], "h^E");
+    EXPECT_EQ(editor_command, "nano");
+}
+
+TEST_F(Config, MissingFileKeepsTheDefaults) {
+    EXPECT_EQ(ovl_enter(config_overlay(), "", "CONFIG"), STATE_MENU);
+    EXPECT_EQ(editor_command, "EDLIN");
+    EXPECT_EQ(current_device, "none");
+    EXPECT_EQ(refresh_device_label, 0);
+    EXPECT_EQ(trimmed(mc(3)), "");
+}
+
+TEST_F(Config, TheNamedFileIsFoundWithoutRegardToCase) {
+    config_file_name = "SUB/MY.CFG";
+    cwd.dir("sub");
+    EXPECT_EQ(run("device = P20R8\n", "sub/my.cfg"), STATE_MENU);
+    EXPECT_EQ(current_device, "P20R8");
+}
+
+struct Faulty {
+    const char* name;
+    std::string text;
+    int line;
+    const char* reason;
+};
+
+const Faulty kFaulty[] = {
+    {"no_equals", "device = P16L8\neditor vi\n", 2, "no \"=\" in the line"},
+    {"no_key", " = vi\n", 1, "no key before \"=\""},
+    {"unknown_key", "\n\ncolour = blue\n", 3, "unknown key \"colour\""},
+    {"long_unknown_key", "averyveryverylongkeyname = 1\n", 1, "unknown key \"averyveryvery...\""},
+    {"unknown_device", "device = P99X\n", 1, "unknown device \"P99X\""},
+    {"machine", "machine = XT\n", 1, "machine must be PC or AT"},
+    {"macro_prompt", "macro_prompt = maybe\n", 1, "macro_prompt must be on or off"},
+    {"macro_too_long", "f7 = " + std::string(256, 'x') + "\n", 1, "f7 is longer than 255 characters"},
+    {"version_too_long", "version = " + std::string(22, 'v') + "\n", 1, "version is longer than 21 characters"},
+    {"empty_editor", "editor = \"\"\n", 1, "editor needs a value"},
+    {"open_quote", "editor = \"vi\n", 1, "the closing double quote is missing"},
+    {"missing_commands", "commands = answers.txt\n", 1, "commands: No such file or directory"},
+};
+
+class ConfigFault : public Config, public ::testing::WithParamInterface<Faulty> {};
+
+TEST_P(ConfigFault, IsReportedWithFileAndLine) {
+    // A good line after the faulty one still applies.
+    EXPECT_EQ(run(GetParam().text + "version = v9\n"), STATE_KEEP_MESSAGE);
+    expect_report("ZIDEZ.CFG line " + std::to_string(GetParam().line), GetParam().reason);
+    EXPECT_EQ(version_text, "v9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConfigFault, ::testing::ValuesIn(kFaulty),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Config, AFaultyValueLeavesTheSettingAlone) {
+    EXPECT_EQ(run("device = P16R6\ndevice = P99\nf7 = " + std::string(256, 'x') + "\n"), STATE_KEEP_MESSAGE);
+    EXPECT_EQ(current_device, "P16R6");
+    EXPECT_FALSE(macro_texts[1].has_value());
+    EXPECT_EQ(trimmed(mc(7)), "1 more error in the file");
+}
+
+TEST_F(Config, MacroOf255CharactersFits) {
+    EXPECT_EQ(run("f9 = " + std::string(255, 'x') + "\n"), STATE_MENU);
+    EXPECT_EQ(macro_texts[3]->size(), 255u);
+}
+
+struct EditorCase {
+    const char* name;
+    const char* visual;
+    const char* editor;
+    const char* file;
+    const char* expected;
+};
+
+const EditorCase kEditors[] = {
+    {"visual_first", "vis", "ed", "", "vis"},
+    {"editor_without_visual", nullptr, "ed", "", "ed"},
+    {"empty_visual_is_unset", "", "ed", "", "ed"},
+    {"none_set", nullptr, nullptr, "", "EDLIN"},
+    {"key_wins", "vis", "ed", "editor = joe\n", "joe"},
+};
+
+class ConfigEditor : public Config, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(ConfigEditor, ComesFromTheKeyElseTheEnvironment) {
+    env.set("VISUAL", GetParam().visual);
+    env.set("EDITOR", GetParam().editor);
+    EXPECT_EQ(run(GetParam().file), STATE_MENU);
+    EXPECT_EQ(editor_command, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ConfigEditor, ::testing::ValuesIn(kEditors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Config, CommandsOpensTheCommandFile) {
+    cwd.file("answers.txt", "AT\n");
+    EXPECT_EQ(run("commands = answers.txt\n"), STATE_MENU);
+    EXPECT_EQ(cmd_file_active, 1);
+    EXPECT_NE(cmd_file, nullptr);
+    EXPECT_EQ(cmd_file_name, "answers.txt");
+    EXPECT_NE(cmd_file_state, 0);
+}
+
+TEST_F(Config, HostileFilesEndQuickly) {
+    // Long runs of blanks before a fault: every scan is linear, so these
+    // finish well inside the instruction budget.
+    const std::string blanks(200000, ' ');
+    EXPECT_EQ(run(blanks + "x" + blanks + "\n" + "key" + blanks + "=" + blanks + "\"v" + blanks + "\n"),
+              STATE_KEEP_MESSAGE);
+    expect_report("ZIDEZ.CFG line 1", "no \"=\" in the line");
+    EXPECT_EQ(trimmed(mc(7)), "1 more error in the file");
+    // A binary file is reported, not obeyed.
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+    EXPECT_EQ(run(binary), STATE_KEEP_MESSAGE);
+    EXPECT_EQ(trimmed(mc(3)), "Configuration error");
+    // Larger than the overlay may read.
+    EXPECT_EQ(run(std::string(SANDBOX_READ_CAP + 1, '#')), STATE_KEEP_MESSAGE);
+    EXPECT_EQ(trimmed(mc(5)).rfind("cannot read it: larger than", 0), 0u) << h.dump();
+}
+
+}  // namespace
