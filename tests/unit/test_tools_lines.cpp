@@ -32,7 +32,8 @@ TEST(ToolLines, FieldByField) {
 
 TEST(ToolLines, StripExtension) {
     const std::pair<std::string, std::string> cases[] = {
-        {"TEST.PLD", "TEST"}, {"TEST", "TEST"}, {"a.b.c", "a"}, {"/x.d/T.PLD", "/x"}, {"", ""}};
+        {"TEST.PLD", "TEST"}, {"TEST", "TEST"},   {"a.b.c", "a"},     {"/x.d/T.PLD", "/x.d/T"},
+        {"/x.d/T", "/x.d/T"},  {"SUB/.PLD", "SUB/"}, {"./T.PLD", "./T"}, {"", ""}};
     for (const auto& [in, out] : cases) {
         std::string p = in;
         tool_strip_extension(p);
