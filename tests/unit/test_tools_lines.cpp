@@ -20,7 +20,7 @@ TEST(ToolLines, FieldByField) {
         {tool_compile_line("jam1", "", "none", "TEST.PLD"), "KESL -jam1 TEST"},
         {tool_compile_line("jam1", "", "P16L8", "TEST.PLD"), "KESL -jam1 P16L8 TEST"},
         {tool_compile_line("um1", "/kit/P16.DL", "P20L10", "/kit/TEST.PLD"), "KESL -um1 /kit/P16.DL P20L10 /kit/TEST"},
-        {tool_compile_line("m1", "", "none", "/kit.v2/TEST.PLD"), "KESL -m1 /kit"},  // cut at the first '.'
+        {tool_compile_line("m1", "", "none", "/kit.v2/TEST.PLD"), "KESL -m1 /kit.v2/TEST"},  // the name is cut, not the directory
         {tool_simulate_line("", "", "TEST.SI"), "TOVA - TEST.SI"},
         {tool_simulate_line("lv", "", "TEST.SI"), "TOVA -lv TEST.SI"},
         {tool_simulate_line("u", "LIB.DL", "/kit/T.SI"), "TOVA -u LIB.DL /kit/T.SI"},
