@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Builds zidez and starts it on the bundled demo kit: a fresh copy of the
-# demo designs in build/demo, with the kit's demo stand-ins for the
+# demo designs in build-demo/demo, with the kit's demo stand-ins for the
 # compiler, simulator and tutorial on PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDEZ_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDEZ_TESTS=OFF >/dev/null
+cmake --build build-demo -j "$(nproc)" >/dev/null
 
-demo="$root/build/demo"
+demo="$root/build-demo/demo"
 if [[ ! -d "$demo" ]]; then
     mkdir -p "$demo"
     cp -R kit/demo/. "$demo/"
     cp kit/ZIDEZ.CFG "$demo/" 2>/dev/null || true
 fi
 cd "$demo"
-PATH="$root/kit/bin:$root/build:$PATH" exec "$root/build/zidez" "$@"
+PATH="$root/kit/bin:$PATH" exec "$root/build-demo/zidez" "$@"

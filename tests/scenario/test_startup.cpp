@@ -182,3 +182,67 @@ TEST_F(Startup, MachineAnswerIsEchoedAndScrolledUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A configuration overlay of Lua source whose entry returns `result`.
+std::string config_overlay(const std::string& body) {
+    const std::string code = "function main(data, name)\n" + body + "\nend\n";
+    std::string h;
+    for (unsigned w : {0x00F2u, 0x8367u, static_cast<unsigned>(code.size()), 0x4118u, 0u, 0u, 0x8367u}) {
+        h += static_cast<char>(w & 0xFF);
+        h += static_cast<char>(w >> 8);
+    }
+    return h + code;
+}
+
+// Any first state other than 0 and 2 brings the menu up normally: the
+// main loop looks for the not-implemented state only after a menu pass.
+TEST_F(Startup, OtherConfigurationResultsShowTheMenuNormally) {
+    for (const char* result : {"-1", "1", "7"}) {
+        dir.file("CONFIG.OVR", config_overlay(std::string("return ") + result));
+        zt::Headless h;
+        bool seen = false;
+        h.backend.on_idle = [&] {
+            seen = true;
+            EXPECT_NE(h.row(7).find("Allows you to edit or convert"), std::string::npos) << result;
+            h.backend.on_idle = nullptr;
+        };
+        zt::run_program(h);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST_F(Startup, KeepMessageResultKeepsWhatTheStepWrote) {
+    dir.file("CONFIG.OVR", config_overlay("zidez.print(3, 4, 'C', 'configured') return 2"));
+    zt::Headless h;
+    bool seen = false;
+    h.backend.on_idle = [&] {
+        seen = true;
+        EXPECT_NE(h.row(6).find("configured"), std::string::npos);
+        h.backend.on_idle = nullptr;
+    };
+    zt::run_program(h);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(Startup, ConfigurationResultZeroEndsAfterTheMachineQuestion) {
+    dir.file("CONFIG.OVR", config_overlay("return 0"));
+    setenv("ZIDEZ_MACHINE_ID", "FB", 1);
+    zt::Headless h;
+    h.text("AT\r");
+    EXPECT_EQ(zt::run_program(h), 0);
+    EXPECT_EQ(machine_type, 1);
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), std::string(80, ' '));
+}
+
+TEST_F(Startup, ConfiguredMachineTypeSuppressesTheQuestion) {
+    dir.file("CONFIG.OVR", config_overlay("zidez.set('machine_type', 1) return 1"));
+    setenv("ZIDEZ_MACHINE_ID", "F8", 1);
+    zt::Headless h;
+    zt::run_program(h);
+    EXPECT_EQ(h.row(7).find("Unknown Machine ID"), std::string::npos);
+    EXPECT_EQ(machine_type, 1);
+}
+
+}  // namespace
