@@ -45,3 +45,13 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/KESL ${CMAKE_SOURCE_DIR}/kit/bin/TO
 # (the overlays) through ZIDEZ_SOURCE_DIR.
 list(APPEND ZIDEZ_EXTRA_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tools/ovl_pack.cpp ${CMAKE_SOURCE_DIR}/tools/msg_compile.cpp)
 add_compile_definitions(ZIDEZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# The viewer's benchmark (time and peak memory to open a 100 MB document):
+#   cmake -S . -B build-bench -G Ninja -DZIDEZ_BENCH=ON -DZIDEZ_TESTS=OFF
+#   cmake --build build-bench --target zidez_bench_viewer && build-bench/tests/bench/zidez_bench_viewer
+if(ZIDEZ_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(zidez_bench_viewer ${CMAKE_SOURCE_DIR}/tests/bench/bench_viewer.cpp)
+  target_link_libraries(zidez_bench_viewer PRIVATE zidez_core benchmark::benchmark_main)
+  set_target_properties(zidez_bench_viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bench)
+endif()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <new>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 constexpr uint8_t kCR = 13, kLF = 10;
+
+// Bytes that end a piece, end the document or hide the rest of a line.
+bool is_special(uint8_t b) { return b == kCR || b == kLF || b == VIEW_EOF_MARK || b == 0; }
 
 }  // namespace
 
@@ -34,21 +38,36 @@ bool ViewSplitter::end_line() {
 }
 
 bool ViewSplitter::feed(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size() && !ended_ && !full_; ++i) {
+    size_t i = 0;
+    while (i < bytes.size() && !ended_ && !full_) {
         const uint8_t b = static_cast<uint8_t>(bytes[i]);
         if (skip_lf_) {
             skip_lf_ = false;
-            if (b == kLF) continue;
+            if (b == kLF) {
+                ++i;
+                continue;
+            }
         }
+        if (!is_special(b)) {
+            // A run of ordinary bytes, as far as the piece reaches, in one append.
+            const size_t limit = std::min(VIEW_LINE_MAX - piece_, bytes.size() - i);
+            size_t run = 1;
+            while (run < limit && !is_special(static_cast<uint8_t>(bytes[i + run]))) ++run;
+            if (!hidden_) doc_.text.append(bytes.data() + i, run);
+            i += run;
+            piece_ += run;
+            if (piece_ == VIEW_LINE_MAX) end_line();
+            continue;
+        }
+        ++i;
         if (b == kCR || b == kLF) {
             skip_lf_ = b == kCR;
             end_line();
         } else if (b == VIEW_EOF_MARK) {
             ended_ = true;
             if (piece_ > 0 || first_) end_line();
-        } else {
-            if (b == 0) hidden_ = true;
-            if (!hidden_) doc_.text.push_back(static_cast<char>(b));
+        } else {  // NUL: taken, but nothing after it shows
+            hidden_ = true;
             if (++piece_ == VIEW_LINE_MAX) end_line();
         }
     }

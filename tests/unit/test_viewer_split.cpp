@@ -52,6 +52,8 @@ const SplitCase kCases[] = {
     {"NUL ends the visible text", std::string("a\0b\nc", 5), {"a", "c"}},
     {"a lone NUL is a kept empty line", std::string("\0", 1), {""}},
     {"a NUL after the last line end is a line", std::string("ab\n\0", 4), {"ab", ""}},
+    {"a NUL as the 76th byte still ends the piece", std::string(75, 'a') + std::string(1, '\0') + "bc",
+     {std::string(75, 'a'), "bc"}},
     {"tabs and high bytes are kept", "\t\xC9\xFF", {"\t\xC9\xFF"}},
 };
 
