@@ -123,12 +123,36 @@ def faulty_line(binary, t):
         w.remove()
 
 
+def macro_error_message(binary, t):
+    # The kit's RARAV.IZO, loaded after the configuration step, gives
+    # message 1027 its text.
+    w = Work("zidez-config-1027-")
+    w.write("ZIDEZ.CFG", "f9 = ^X\n")
+    try:
+        with w.session(binary) as z:
+            if not start(z, t, "macro error"):
+                return
+            z.send("F9")
+            t.check("an unknown escape shows message 1027 from the kit's message file",
+                    z.wait_for("Unknown escape in the macro") and z.wait_for("Press A to ABORT Macro Execution")
+                    and "Message # 1027" not in z.text(), tmuxlib.screen_dump(z))
+            z.send("a")
+            t.check("A closes the box and the whole message shows",
+                    z.wait_gone("Press A to ABORT Macro Execution") and z.wait_for("D E M R U or P, or F and a digit"),
+                    tmuxlib.screen_dump(z))
+            z.send("q", "y")
+            t.check("quit", z.wait_exit() == 0)
+    finally:
+        w.remove()
+
+
 def main():
     binary, _build = tmuxlib.main_args()
     t = tmuxlib.Checks()
     for name, step in (("editor, device and macro", lambda: editor_device_macro(binary, t)),
                        ("named file", lambda: named_on_the_command_line(binary, t)),
-                       ("faulty line", lambda: faulty_line(binary, t))):
+                       ("faulty line", lambda: faulty_line(binary, t)),
+                       ("macro error", lambda: macro_error_message(binary, t))):
         try:
             step()
         except Exception as e:

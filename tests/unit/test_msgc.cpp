@@ -93,7 +93,7 @@ TEST(Msgc, KitMessagesGiveMessage1027ItsText) {
     msg_set_table(std::vector<uint8_t>(out.begin(), out.end()));
     ASSERT_EQ(msg_find(1027), 1);
     msg_show(1027, true);
-    EXPECT_NE(h.dump().find("Unknown escape after ^"), std::string::npos) << h.dump();
+    EXPECT_NE(h.row(3).find("Unknown escape in the macro"), std::string::npos) << h.dump();
     EXPECT_EQ(h.dump().find("Message # 1027"), std::string::npos);
 }
 
