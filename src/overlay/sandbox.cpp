@@ -5,6 +5,8 @@
 // outcome, so no Lua error ever unwinds a C++ frame.
 #include "overlay/sandbox.h"
 
+#include <time.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -19,18 +21,44 @@ namespace sbx {
 
 Context& context(lua_State* L) { return **static_cast<Context**>(lua_getextraspace(L)); }
 
-void count_hook(lua_State* L, lua_Debug*) {
-    Context& c = context(L);
-    if (!c.stopping && c.hooks_left > 0) {
-        --c.hooks_left;
-        return;
-    }
+uint64_t now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+namespace {
+
+bool over_time(const Context& c) { return now_ns() - c.start_ns - c.body_ns > c.time_limit_ns; }
+
+[[noreturn]] void stop(lua_State* L, Context& c, const char* reason) {
     if (!c.stopping) {
         c.stopping = true;
+        c.stop_reason = reason;
         // From now on every instruction fails, so no pcall can outlast the budget.
         lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
     }
-    luaL_error(L, c.pending ? "stopped" : "instruction budget exceeded");
+    luaL_error(L, "%s", c.pending ? "stopped" : c.stop_reason);
+    std::abort();  // luaL_error does not return
+}
+
+}  // namespace
+
+void count_hook(lua_State* L, lua_Debug*) {
+    Context& c = context(L);
+    if (c.stopping) stop(L, c, c.stop_reason);
+    if (c.hooks_left == 0) stop(L, c, "instruction budget exceeded");
+    --c.hooks_left;
+    if (over_time(c)) stop(L, c, "time budget exceeded");
+}
+
+void charge(lua_State* L, int steps) {
+    Context& c = context(L);
+    const uint64_t units = static_cast<uint64_t>(steps) / kHookEvery + 1;
+    if (c.stopping) stop(L, c, c.stop_reason);
+    if (c.hooks_left < units) stop(L, c, "instruction budget exceeded");
+    c.hooks_left -= units;
+    if (over_time(c)) stop(L, c, "time budget exceeded");
 }
 
 }  // namespace sbx
@@ -93,6 +121,7 @@ void open_safe_libraries(lua_State* L) {
     lua_getglobal(L, LUA_STRLIBNAME);
     lua_pushnil(L);
     lua_setfield(L, -2, "dump");
+    sbx::open_patterns(L);
     lua_pop(L, 1);
 }
 
@@ -150,7 +179,7 @@ int protected_run(lua_State* L) {
 }
 
 std::string error_text(lua_State* L, int status, const Context& c) {
-    if (c.stopping && !c.pending) return "instruction budget exceeded";
+    if (c.stopping && !c.pending) return c.stop_reason;
     if (status == LUA_ERRMEM) return "not enough memory";
     const int t = lua_type(L, -1);
     if (t != LUA_TSTRING && t != LUA_TNUMBER) return std::string("error object is a ") + lua_typename(L, t) + " value";
@@ -204,6 +233,8 @@ SandboxResult sandbox_run(const std::string& code, const std::string& data, cons
     Context c;
     c.limit = sandbox_limits.memory_bytes;
     c.hooks_left = sandbox_limits.instructions / sbx::kHookEvery;
+    c.time_limit_ns = sandbox_limits.time_ms * 1'000'000u;
+    c.start_ns = sbx::now_ns();
     lua_State* L = lua_newstate(budget_alloc, &c);
     if (!L) return {false, 0, "not enough memory"};
     *static_cast<Context**>(lua_getextraspace(L)) = &c;

@@ -14,9 +14,10 @@
 
 struct SandboxLimits {
     size_t memory_bytes;   // everything the Lua state allocates
-    uint64_t instructions; // virtual machine instructions of one run
+    uint64_t instructions; // virtual machine instructions (and library steps) of one run
+    uint64_t time_ms;      // running time of one run; time spent waiting for keys is not counted
 };
-inline constexpr SandboxLimits SANDBOX_DEFAULT_LIMITS{size_t{32} << 20, 200'000'000};
+inline constexpr SandboxLimits SANDBOX_DEFAULT_LIMITS{size_t{32} << 20, 200'000'000, 5'000};
 extern SandboxLimits sandbox_limits;
 
 // Largest file zidez.read_file hands to an overlay.

@@ -27,7 +27,12 @@ struct Context {
     size_t limit = 0;
     int in_body = 0;              // bodies running (the reserve applies)
     uint64_t hooks_left = 0;      // count-hook calls left in the budget
+    uint64_t time_limit_ns = 0;   // running time the run may take, waits for keys not counted
+    uint64_t start_ns = 0;        // when the run started
+    uint64_t body_ns = 0;         // time spent in bodies (waiting for keys, reading files)
+    uint64_t body_start_ns = 0;
     bool stopping = false;        // budget spent or exception pending
+    const char* stop_reason = nullptr;
     std::exception_ptr pending;   // a C++ exception to rethrow after the run
 };
 
@@ -35,7 +40,12 @@ inline constexpr size_t kBodyReserve = size_t{1} << 20;
 inline constexpr int kHookEvery = 1000;  // instructions per count-hook call
 
 Context& context(lua_State* L);
+uint64_t now_ns();  // monotonic
 void count_hook(lua_State* L, lua_Debug* ar);
+// Library work done in C (pattern matching, plain search) spends steps of
+// the instruction budget; raises the budget's Lua error once either budget
+// is spent. Only for C-style callers: it may longjmp.
+void charge(lua_State* L, int steps);
 
 using Body = int (*)(lua_State* L);
 int bridge(lua_State* L, Body body);
@@ -59,5 +69,7 @@ int fail(lua_State* L, const std::string& reason);
 void open_settings(lua_State* L);
 void open_screen(lua_State* L);
 void open_files(lua_State* L);
+// Replaces find, match, gmatch and gsub in the string table on the top.
+void open_patterns(lua_State* L);
 
 }  // namespace sbx

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         sandbox_reset();
         // Small budgets keep the runaway cases quick, also under the sanitizers.
-        sandbox_limits = {size_t{8} << 20, 5'000'000};
+        sandbox_limits = {size_t{8} << 20, 5'000'000, 2'000};
     }
     void TearDown() override { sandbox_reset(); }
     static SandboxResult run(const std::string& code, const std::string& data = "") {
