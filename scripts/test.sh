@@ -15,4 +15,6 @@ status=0
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" -L 'unit|scenario' --output-on-failure || status=1
+# Every fuzz target for FUZZ_SECONDS (30) each, with ASan and UBSan.
+scripts/fuzz.sh || status=1
 exit $status
