@@ -27,6 +27,9 @@ extern std::string current_path;
 extern std::string dir_mask;
 extern uint8_t dir_found_attr;
 extern uint32_t dir_found_size;
+// The full path of the entry dir_find found last, every component as
+// spelt on disk (the pattern's directory part matched without regard to case).
+extern std::string dir_found_path;
 // Entries held at most by one read (a setting; "Directory too large." past it).
 extern size_t dir_entry_cap;
 

@@ -4,6 +4,7 @@
 
 uint8_t dir_found_attr = 0;
 uint32_t dir_found_size = 0;
+std::string dir_found_path;
 
 namespace {
 plat::FindSearch g_search;
@@ -18,6 +19,7 @@ int dir_find(const std::string& pattern, std::string& name, int attributes, int 
     }
     dir_found_attr = found.attr;
     dir_found_size = found.size;
+    dir_found_path = found.dir + found.name;
     name = found.name;
     return 1;
 }

@@ -15,13 +15,12 @@ uint32_t ovl_data_limit = OVL_DATA_BASE + OVL_DATA_AREA;
 
 namespace {
 
-// Tests whether a plain file exists at path (its last component matched
-// without regard to case) and rewrites path with the name found on disk.
+// Tests whether a plain file exists at path (its components matched
+// without regard to case) and rewrites path as it is spelt on disk.
 bool file_exists(std::string& path) {
     std::string found;
     if (!dir_find(path, found, 0x01, 0)) return false;
-    const size_t slash = path.rfind('/');
-    path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
+    path = dir_found_path;
     return true;
 }
 

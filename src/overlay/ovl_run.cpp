@@ -37,13 +37,9 @@ unsigned word_at(const std::string& h, size_t offset) {
 // The overlay file's real name: the path with ".ovr", the last component
 // matched without regard to case.
 std::string overlay_file(const std::string& path) {
-    std::string file = path + ".ovr";
+    const std::string file = path + ".ovr";
     std::string found;
-    if (dir_find(file, found, 0x01, 0)) {
-        const size_t slash = file.rfind('/');
-        file = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + found;
-    }
-    return file;
+    return dir_find(file, found, 0x01, 0) ? dir_found_path : file;
 }
 
 }  // namespace

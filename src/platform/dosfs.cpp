@@ -135,6 +135,7 @@ struct FindSearch::State {
     DIR* dir = nullptr;
     std::string mask;
     int attributes = 0;
+    std::string on_disk;               // the directory part as spelt on disk
     std::vector<std::string> leading;  // "." and "..", returned first
     size_t leading_next = 0;
     ~State() {
@@ -159,6 +160,7 @@ bool FindSearch::State::accept(const char* name, FoundEntry& out) {
         attr = kAttrSystem;
     }
     out.name = name;
+    out.dir = on_disk;
     out.attr = attr;
     out.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
     return true;
@@ -174,8 +176,8 @@ bool FindSearch::first(const std::string& pattern, int attributes, FoundEntry& o
     auto st = std::make_unique<State>();
     st->mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     st->attributes = attributes;
-    std::string on_disk = resolve_dir_case(dir);
-    st->dir = opendir(on_disk.empty() ? "." : on_disk.c_str());
+    st->on_disk = resolve_dir_case(dir);
+    st->dir = opendir(st->on_disk.empty() ? "." : st->on_disk.c_str());
     if (!st->dir) return false;
     if (!is_root(dirfd(st->dir))) st->leading = {".", ".."};
     state_ = std::move(st);

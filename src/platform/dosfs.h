@@ -40,6 +40,7 @@ struct FoundEntry {
     std::string name;  // as stored on disk
     uint8_t attr = 0;  // kAttrDirectory for directories, kAttrReadOnly when not writable
     uint32_t size = 0;
+    std::string dir;  // the directory searched, as spelt on disk ("" for the current one)
 };
 
 // One directory search: the pattern is a directory part and a mask

@@ -103,16 +103,20 @@ void screen_setup_text(WindowRecord* windows, const PaneRecord* panes, int frame
         vid_put_chars(r, 80, 1, a, kDoubleVertical);
     }
     vid_put_chars(25, 1, 1, a, kDoubleBottomLeft);
-    vid_put_chars(25, 2, 78, a, kDoubleHorizontal);
     vid_put_chars(25, 80, 1, a, kDoubleBottomRight);
-    if (!title.empty()) {
-        const int len = static_cast<int>(title.size());
-        const int start = 40 - len / 2;
-        vid_put_chars(25, start - 1, 1, a, kTitleOpen);
-        vid_put_chars(25, start + len, 1, a, kTitleClose);
-        vid_put_string(25, start, a, title);
-    }
+    screen_draw_title(title);
     for (int i = 0; i < frame_count && i < WINDOW_COUNT; ++i) draw_window_frame(windows[i]);
+}
+
+void screen_draw_title(std::string_view title) {
+    const uint8_t a = active_windows[0].frame_attr;
+    vid_put_chars(25, 2, 78, a, kDoubleHorizontal);
+    if (title.empty()) return;
+    const int len = static_cast<int>(title.size());
+    const int start = 40 - len / 2;
+    vid_put_chars(25, start - 1, 1, a, kTitleOpen);
+    vid_put_chars(25, start + len, 1, a, kTitleClose);
+    vid_put_string(25, start, a, title);
 }
 
 void win_frame(WindowRecord* windows, const PaneRecord* panes, int index) {

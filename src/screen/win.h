@@ -59,6 +59,9 @@ void screen_setup(WindowRecord* windows, const PaneRecord* panes, int frame_coun
                   std::string_view format, A&&... args) {
     screen_setup_text(windows, panes, frame_count, fmt(format, std::forward<A>(args)...));
 }
+// The bottom line of the whole-screen frame with the title between its
+// brackets (redrawn alone when only the title changes).
+void screen_draw_title(std::string_view title);
 void win_frame(WindowRecord* windows, const PaneRecord* panes, int index);
 void win_open(int pane);
 void win_clear(int pane);

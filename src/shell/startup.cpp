@@ -9,6 +9,7 @@
 #include "files/dir.h"
 #include "files/line_input.h"
 #include "overlay/overlay.h"
+#include "overlay/sandbox.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "screen/msg.h"
@@ -28,6 +29,17 @@ void shell_set_mono_colours() {
 void shell_show_logo() {
     if (ovl_find("LOGO", 1)) ovl_run(ovl_path);
     vid_clear_screen();
+}
+
+const char kTitleFormat[] = "ZRM Starter Kit - Halcyne - %s";
+
+// The version as shown: the text up to a zero byte.
+std::string shown_version() { return std::string(version_text.c_str()); }
+
+// Puts the title line in step with a version the configuration step set,
+// leaving the rest of the screen (and any message of the step) as it is.
+void shell_redraw_title(const std::string& drawn_version) {
+    if (shown_version() != drawn_version) screen_draw_title(fmt(kTitleFormat, shown_version()));
 }
 
 void shell_check_machine(uint8_t model) {
@@ -72,10 +84,12 @@ int16_t shell_start(const std::vector<std::string>& args) {
     current_device = "none";
     dir_mask = "*.*";
     shell_draw_screen();
+    const std::string drawn_version = shown_version();
     if (ovl_find("CONFIG", 1))
         state = static_cast<int16_t>(ovl_run(ovl_path));
     else
         state = STATE_KEEP_MESSAGE;
+    shell_redraw_title(drawn_version);
     msg_load_file();
     shell_check_machine(model);
     return state;
@@ -96,12 +110,11 @@ void shell_reset_all() {
     tools_reset();
     viewer_reset();
     overlay_reset();
+    sandbox_reset();
 }
 
 void shell_draw_screen() {
-    // Only the text up to a zero byte is shown.
-    const std::string version(version_text.c_str());
-    screen_setup(window_table, pane_table, 3, "ZRM Starter Kit - Halcyne - %s", version);
+    screen_setup(window_table, pane_table, 3, kTitleFormat, shown_version());
     win_open(PANE_MESSAGE);
     win_open(PANE_INPUT);
     shell_draw_main_menu();

@@ -19,8 +19,7 @@ constexpr const char* kPathName = "vado.doc";
 bool found_file(const std::string& candidate, std::string& path) {
     std::string name;
     if (!dir_find(candidate, name, 0x01, 0)) return false;
-    const size_t slash = candidate.rfind('/');
-    path = (slash == std::string::npos ? std::string() : candidate.substr(0, slash + 1)) + name;
+    path = dir_found_path;
     return true;
 }
 

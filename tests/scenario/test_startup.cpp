@@ -7,6 +7,7 @@
 
 #include "menu/menu.h"
 #include "platform/display.h"
+#include "screen/msg.h"
 #include "screen/win.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
@@ -243,6 +244,35 @@ TEST_F(Startup, ConfiguredMachineTypeSuppressesTheQuestion) {
     zt::run_program(h);
     EXPECT_EQ(h.row(7).find("Unknown Machine ID"), std::string::npos);
     EXPECT_EQ(machine_type, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, ConfiguredVersionShowsInTheFirstTitle) {
+    dir.file("CONFIG.OVR", config_overlay("zidez.set('version_text', 'v9.9') return 1"));
+    zt::Headless h;
+    h.backend.on_idle = [&] {
+        EXPECT_EQ(h.at(25, 23, 34), "\xB5ZRM Starter Kit - Halcyne - v9.9\xC6");
+        EXPECT_EQ(h.at(25, 22, 1), "\xCD");
+        EXPECT_EQ(h.at(25, 57, 1), "\xCD");  // the old closing bracket is gone
+        h.backend.on_idle = nullptr;
+    };
+    zt::run_program(h);
+}
+
+TEST_F(Startup, MessageFileNamedWithDirectoriesInAnyCase) {
+    // The message file's path from a configuration, spelt in upper case,
+    // opens a file whose directories are lower case on disk.
+    const std::string body = std::string("4C\x07") + "unknown escape!" + std::string(1, '\0');
+    dir.file("kit/msgs/rarav.izo", std::string("\x03\x04", 2) + static_cast<char>(body.size()) + body);
+    dir.file("CONFIG.OVR", config_overlay("zidez.set('msg_file_name', 'KIT/MSGS/RARAV.IZO') return 1"));
+    zt::Headless h;
+    zt::run_program(h);
+    EXPECT_EQ(msg_loaded, 1);
+    EXPECT_EQ(msg_line_buffer, "kit/msgs/rarav.izo");
+    EXPECT_EQ(msg_find(1027), 1);
 }
 
 }  // namespace
