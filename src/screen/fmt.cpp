@@ -21,7 +21,7 @@ struct ArgReader {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     char pad = ' ';
     int width = 0;
@@ -43,29 +43,29 @@ int read_count(std::string_view f, size_t& pos, ArgReader& args) {
 }
 
 // The text of one numeric conversion; a missing or text argument prints nothing.
-std::string number_text(char conv, const Spec& spec, const FmtArg* arg) {
+std::string number_text(char conv, const Conversion& flags, const FmtArg* arg) {
     if (!arg || arg->kind == FmtArg::Kind::Text) return {};
-    const int size = spec.is_long ? 4 : 2;
+    const int size = flags.is_long ? 4 : 2;
     uint32_t value = static_cast<uint32_t>(arg->num);
-    if (!spec.is_long) value = (conv == 'd') ? static_cast<uint32_t>(static_cast<int16_t>(value)) : (value & 0xFFFF);
+    if (!flags.is_long) value = (conv == 'd') ? static_cast<uint32_t>(static_cast<int16_t>(value)) : (value & 0xFFFF);
     const int base = conv == 'd' ? -10 : conv == 'o' ? 8 : conv == 'x' ? 16 : 10;
-    return fmt_number(value, base, spec.is_long || conv == 'd' ? 4 : size);
+    return fmt_number(value, base, flags.is_long || conv == 'd' ? 4 : size);
 }
 
-void emit(std::string& out, std::string text, const Spec& spec) {
-    const int len = std::min<int>(static_cast<int>(text.size()), std::max(spec.precision, 0));
+void emit(std::string& out, std::string text, const Conversion& flags) {
+    const int len = std::min<int>(static_cast<int>(text.size()), std::max(flags.precision, 0));
     text.resize(static_cast<size_t>(len));
-    if (spec.left) {
+    if (flags.left) {
         out += text;
-        if (spec.width > len) out.append(static_cast<size_t>(spec.width - len), ' ');
+        if (flags.width > len) out.append(static_cast<size_t>(flags.width - len), ' ');
         return;
     }
     size_t start = 0;
-    if (spec.pad == '0' && !text.empty() && text[0] == '-') {
+    if (flags.pad == '0' && !text.empty() && text[0] == '-') {
         out += '-';
         start = 1;
     }
-    if (spec.width > len) out.append(static_cast<size_t>(spec.width - len), spec.pad);
+    if (flags.width > len) out.append(static_cast<size_t>(flags.width - len), flags.pad);
     out.append(text, start);
 }
 
@@ -103,21 +103,21 @@ std::string fmt_format(std::string_view f, std::span<const FmtArg> list) {
             continue;
         }
         if (pos >= f.size()) break;  // a '%' that ends the format
-        Spec spec;
-        if (f[pos] == '-') { spec.left = true; ++pos; }
-        if (pos < f.size() && f[pos] == '0') { spec.pad = '0'; ++pos; }
-        spec.width = read_count(f, pos, args);
+        Conversion flags;
+        if (f[pos] == '-') { flags.left = true; ++pos; }
+        if (pos < f.size() && f[pos] == '0') { flags.pad = '0'; ++pos; }
+        flags.width = read_count(f, pos, args);
         if (pos < f.size() && f[pos] == '.') {
             ++pos;
-            spec.precision = read_count(f, pos, args);
+            flags.precision = read_count(f, pos, args);
         }
-        if (pos < f.size() && (f[pos] == 'l' || f[pos] == 'h')) spec.is_long = f[pos++] == 'l';
+        if (pos < f.size() && (f[pos] == 'l' || f[pos] == 'h')) flags.is_long = f[pos++] == 'l';
         if (pos >= f.size() || f[pos] == '\0') break;
         char conv = f[pos++];
         std::string text;
         switch (conv) {
         case 'd': case 'u': case 'o': case 'x':
-            text = number_text(conv, spec, args.take());
+            text = number_text(conv, flags, args.take());
             break;
         case 's': {
             const FmtArg* a = args.take();
@@ -133,7 +133,7 @@ std::string fmt_format(std::string_view f, std::span<const FmtArg> list) {
             text = std::string(1, conv);
             break;
         }
-        emit(out, std::move(text), spec);
+        emit(out, std::move(text), flags);
     }
     if (out.size() > kMaxOutput) out.resize(kMaxOutput);
     return out;
