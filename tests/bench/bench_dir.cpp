@@ -1,67 +1,83 @@
-// Reading, sorting and drawing one directory of 1,000 to 100,000 files,
-// as the browser does before its first page appears.
+// Directories of 1,000 to 1,000,000 entries: the browser's first page (read,
+// sort when sorting is on, draw, render the terminal update) and its F3
+// sort, against the floor (readdir + std::sort) and a quadratic exchange
+// sort over a linked list. Times are from the call (or the key) to the
+// frame the terminal would be sent.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <string>
+#include <limits>
 
+#include "bench_floors.h"
+#include "bench_support.h"
 #include "files/browser.h"
 #include "files/dir.h"
-#include "platform/headless.h"
-#include "shell/shell.h"
+#include "screen/kbd.h"
 
 namespace {
 
-// A directory of n empty files with mixed names, made once per size.
-const std::string& directory_of(int n) {
-    static std::map<int, std::string> made;
-    auto it = made.find(n);
-    if (it != made.end()) return it->second;
-    char tmpl[] = "/tmp/zidez-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    const std::string dir = std::string(tmpl) + "/";
-    for (int i = 0; i < n; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s%07d.%s", (i % 3) ? "design" : "Sim", (i * 7919) % n,
-                      (i % 2) ? "pld" : "si");
-        const int fd = open((dir + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) close(fd);
-    }
-    for (int i = 0; i < n / 100; ++i) std::filesystem::create_directory(dir + "sub" + std::to_string(i));
-    return made.emplace(n, dir).first->second;
+void BM_FloorReaddirSort(benchmark::State& state) {
+    const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
+    size_t count = 0;
+    for (auto _ : state) count = zb::floor_readdir_sort(dir);
+    state.counters["entries"] = static_cast<double>(count);
 }
 
-struct Screen {
-    plat::HeadlessBackend backend;
-    Screen() {
-        shell_reset_all();
-        plat::attach(&backend);
-        shell_draw_screen();
-    }
-    ~Screen() { plat::attach(nullptr); }
-};
+void BM_FloorExchangeSortList(benchmark::State& state) {
+    const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
+    size_t count = 0;
+    for (auto _ : state) count = zb::floor_exchange_sort_list(dir);
+    state.counters["entries"] = static_cast<double>(count);
+}
 
-void BM_ReadSortDraw(benchmark::State& state) {
-    const std::string& dir = directory_of(static_cast<int>(state.range(0)));
-    Screen screen;
+// One pick that ends with Esc on the first page; manual time is the time
+// to the first frame (sort: whether sorting is on from an earlier F3).
+void browser_first_page(benchmark::State& state, bool sort) {
+    const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string mask = "*.*";
-        dir_read(dir, mask, 0x11);
-        dir_sort();
-        dir_draw_list(dir_entry_at(1));
-        benchmark::DoNotOptimize(dir_entries.data());
+        zb::Program program;
+        dir_entry_cap = std::numeric_limits<size_t>::max();  // the 1M set is over the default cap
+        dir_sort_on = sort ? 1 : 0;
+        dir_mask = "*.PLD";
+        program.backend.type({KEY_ESC});
+        std::string dest;
+        const auto start = zb::Clock::now();
+        dir_pick_file(dest, dir);
+        if (program.backend.presented.empty()) {
+            state.SkipWithError("no frame");
+            return;
+        }
+        state.SetIterationTime(zb::ms_between(start, program.backend.presented.front()) / 1000.0);
+        state.counters["entries"] = static_cast<double>(dir_count);
+        state.counters["bytes"] = static_cast<double>(program.backend.bytes.front());
     }
-    state.counters["entries"] = static_cast<double>(dir_count);
 }
 
-void BM_Read(benchmark::State& state) {
-    const std::string& dir = directory_of(static_cast<int>(state.range(0)));
-    Screen screen;
+void BM_BrowserFirstPage(benchmark::State& state) { browser_first_page(state, false); }
+void BM_BrowserFirstPageSorted(benchmark::State& state) { browser_first_page(state, true); }
+
+// F3 on the first page: key to the sorted page.
+void BM_BrowserF3(benchmark::State& state) {
+    const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        zb::Program program;
+        dir_entry_cap = std::numeric_limits<size_t>::max();
+        dir_mask = "*.PLD";
+        program.backend.type({KEY_F3, KEY_ESC});
+        std::string dest;
+        dir_pick_file(dest, dir);
+        const auto& shown = program.backend.presented;
+        if (shown.size() < 2 || program.backend.keys_given.empty()) {
+            state.SkipWithError("no sorted frame");
+            return;
+        }
+        state.SetIterationTime(zb::ms_between(program.backend.keys_given.front(), shown[1]) / 1000.0);
+    }
+}
+
+void BM_DirRead(benchmark::State& state) {
+    const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
+    zb::Program program;
+    dir_entry_cap = std::numeric_limits<size_t>::max();
     for (auto _ : state) {
         std::string mask = "*.PLD";
         dir_read(dir, mask, 0x11);
@@ -69,10 +85,11 @@ void BM_Read(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(dir_count);
 }
 
-void BM_Sort(benchmark::State& state) {
-    const std::string& dir = directory_of(static_cast<int>(state.range(0)));
-    Screen screen;
-    std::string mask = "*.*";
+void BM_DirSort(benchmark::State& state) {
+    const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
+    zb::Program program;
+    dir_entry_cap = std::numeric_limits<size_t>::max();
+    std::string mask = "*.PLD";
     dir_read(dir, mask, 0x11);
     const std::vector<DirEntry> unsorted = dir_entries;
     for (auto _ : state) {
@@ -83,8 +100,17 @@ void BM_Sort(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ReadSortDraw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort)->Arg(100000)->Unit(benchmark::kMillisecond);
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {1000, 10000, 100000, 1000000}) b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_FloorReaddirSort)->Apply(sizes);
+BENCHMARK(BM_FloorExchangeSortList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserFirstPage)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_BrowserFirstPageSorted)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_BrowserF3)->Apply(sizes)->UseManualTime();
+BENCHMARK(BM_DirRead)->Apply(sizes);
+BENCHMARK(BM_DirSort)->Apply(sizes);
 
 }  // namespace

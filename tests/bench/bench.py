@@ -1,0 +1,561 @@
+#!/usr/bin/env python3
+"""Runs every zidez benchmark against the peers and floors in one run and
+prints the ratio table, each target marked met or missed.
+
+    python3 tests/bench/bench.py [--quick] [--reps N] [--markdown FILE]
+
+It installs what is missing (tmux, dialog, whiptail, nnn, less,
+libbenchmark-dev) with apt-get, builds build-bench (RelWithDebInfo, as the
+default build), makes the data sets once under $ZIDEZ_BENCH_DATA (default
+/tmp/zidez-bench-data), runs the in-process benchmarks (zidez_bench) and
+the terminal ones (tmux at 80x25, tests/bench/termbench.py), and prints
+the table. --quick leaves out the 1M-entry directory and the 1 GB document
+and takes fewer repetitions; --smoke only checks that every piece runs on
+tiny inputs (no table of targets). The exit status is 0 when every target
+is met.
+"""
+
+import argparse
+import json
+import os
+import platform
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import termbench as tb  # noqa: E402
+
+TITLE = "ZRM Starter Kit - Halcyne - v3.00"
+PATH = "/usr/local/bin:/usr/bin:/bin"
+MENU_ITEMS = ["Edit Design Entry", "Compile KESL file", "Look at DOC file", "JEDEC file editor",
+              "Input simulation file", "Simulate KESL file", "View Simulation Results", "Device Selection",
+              "Help (KESL Quick Reference)", "Tutorial for PLD's", "Quit"]
+MB = 1000 * 1000
+
+
+_STARTED = time.monotonic()
+
+
+def log(text):
+    print("[%6.1f s] %s" % (time.monotonic() - _STARTED, text), file=sys.stderr, flush=True)
+
+
+# -- set-up -------------------------------------------------------------------
+
+def ensure_packages():
+    wanted = {"tmux": "tmux", "dialog": "dialog", "whiptail": "whiptail", "nnn": "nnn", "less": "less"}
+    missing = [pkg for cmd, pkg in wanted.items() if not shutil.which(cmd)]
+    if not os.path.exists("/usr/include/benchmark/benchmark.h"):
+        missing.append("libbenchmark-dev")
+    if not missing:
+        return
+    log("installing: " + " ".join(missing))
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True, env=env)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq"] + missing, check=True, env=env)
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DZIDEZ_BENCH=ON", "-DZIDEZ_TESTS=OFF",
+                    "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zidez", "kit", "zidez_bench", "floor_frame"],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def make_data(bench, kind, size):
+    out = subprocess.run([bench, "--make-" + kind, str(size)], check=True, capture_output=True, text=True)
+    return out.stdout.strip()
+
+
+class Workspace:
+    """Copies of the program with and without CONFIG.OVR (never LOGO.OVR),
+    and working directories for the terminal runs."""
+
+    def __init__(self, build_dir):
+        self.root = tempfile.mkdtemp(prefix="zidez-bench-ws-")
+        self.empty = self._dir("empty")
+        self.nocfg = os.path.join(self._dir("nocfg"), "zidez")
+        shutil.copy2(os.path.join(build_dir, "zidez"), self.nocfg)
+        cfg = self._dir("cfg")
+        self.cfg = os.path.join(cfg, "zidez")
+        shutil.copy2(os.path.join(build_dir, "zidez"), self.cfg)
+        for kit in ("CONFIG.OVR", "RARAV.IZO"):
+            shutil.copy2(os.path.join(build_dir, kit), cfg)
+        # A design, a small quick reference and a macro of ten pauses.
+        self.work = self._dir("work")
+        open(os.path.join(self.work, "DESIGN.PLD"), "w").write("; a design\n")
+        shutil.copy2(os.path.join(build_dir, "VADO.DOC"), self.work)
+        with open(os.path.join(self.work, "ZIDEZ.CFG"), "w") as f:
+            f.write("machine = AT\nf6 = \"%s\"\n" % ("^P" * 10))
+        self.floor = os.path.join(build_dir, "tests", "bench", "floor_frame")
+
+    def _dir(self, name):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+# -- in-process benchmarks ----------------------------------------------------
+
+def run_google_benchmarks(bench, pattern, reps):
+    out = tempfile.mktemp(suffix=".json")
+    if pattern.endswith("$"):
+        pattern = pattern[:-1] + "(/manual_time)?$"
+    args = [bench, "--benchmark_filter=" + pattern, "--benchmark_out=" + out, "--benchmark_out_format=json",
+            "--benchmark_format=console"]
+    if reps > 1:
+        args += ["--benchmark_repetitions=%d" % reps, "--benchmark_report_aggregates_only=true"]
+    log("in-process: " + pattern)
+    subprocess.run(args, check=True, stdout=sys.stderr)
+    with open(out) as f:
+        data = json.load(f)
+    os.unlink(out)
+    results = {}
+    for b in data["benchmarks"]:
+        if b.get("error_occurred"):
+            raise RuntimeError("%s: %s" % (b["name"], b.get("error_message")))
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"]).replace("/manual_time", "")
+        results[name] = b
+    return results
+
+
+def ms(result):
+    unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[result["time_unit"]]
+    return result["real_time"] * unit
+
+
+# -- terminal benchmarks ------------------------------------------------------
+
+def dialog_args(tool):
+    menu = []
+    for i, item in enumerate(MENU_ITEMS):
+        menu += [str(i + 1), item]
+    return ["/usr/bin/" + tool, "--menu", "Main menu", "20", "50", "11"] + menu
+
+
+def launch_programs(ws):
+    env = {"PATH": PATH}
+    return {
+        "marker": ([ws.floor, "marker"], ws.empty, env, lambda s: "ready" in s[0]),
+        "frame": ([ws.floor, "frame"], ws.empty, env, lambda s: s[24].startswith("Z") and len(s[24]) == 80),
+        "zidez_cfg": ([ws.cfg, "ZIDEZ.CFG"], ws.empty, env,
+                      lambda s: TITLE in s[24] and "edit or convert" in "\n".join(s)),
+        "zidez_nocfg": ([ws.nocfg, "ZIDEZ.CFG"], ws.empty, env,
+                        lambda s: TITLE in s[24] and "Overlay file not found:" in "\n".join(s)),
+        "dialog": (dialog_args("dialog"), ws.empty, env, lambda s: "Tutorial for PLD's" in "\n".join(s)),
+        "whiptail": (dialog_args("whiptail"), ws.empty, env, lambda s: "Tutorial for PLD's" in "\n".join(s)),
+    }
+
+
+def measure_launch(pane, programs, reps):
+    """Launch to the last byte of the first frame, interleaved; (median ms,
+    first-frame bytes) per program."""
+    times = {name: [] for name in programs}
+    sizes = {}
+    for _ in range(reps):
+        for name, (argv, cwd, env, looks_right) in programs.items():
+            sent, mark = pane.launch(argv, cwd, env)
+            last, data = pane.wait_quiet(mark, quiet=0.15)
+            screen = pane.screen()
+            if not looks_right(screen):
+                raise RuntimeError("%s: unexpected first screen:\n%s" % (name, "\n".join(screen)))
+            times[name].append((last - sent) * 1000)
+            sizes[name] = len(data)
+    return {name: (tb.median(times[name]), sizes[name]) for name in programs}
+
+
+def measure_keys(pane, argv, cwd, env, key, count, ready):
+    """Bytes and changed cells of `count` presses of `key`, one at a time."""
+    sent, mark = pane.launch(argv, cwd, env)
+    pane.wait_quiet(mark, quiet=0.2)
+    if not ready(pane.screen()):
+        raise RuntimeError("%s not ready:\n%s" % (argv[0], "\n".join(pane.screen())))
+    per_key = []
+    for _ in range(count):
+        before = pane.cells()
+        sent, mark = pane.send_keys(key)
+        last, data = pane.wait_quiet(mark, quiet=0.15, need_output=False)
+        after = pane.cells()
+        per_key.append((len(data), tb.changed_cells(before, after)))
+    return per_key
+
+
+def wait_text(pane, text, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if text in "\n".join(pane.screen()):
+            return
+        time.sleep(0.05)
+    raise RuntimeError("%r did not show:\n%s" % (text, "\n".join(pane.screen())))
+
+
+def idle_cpu(ws, seconds, smoke):
+    """CPU ticks over `seconds` of waiting, all programs side by side, each
+    in its own tmux server."""
+    env = {"PATH": PATH}
+    doc = os.path.join(ws.work, "VADO.DOC")
+    setups = [
+        ("floor (frame)", [ws.floor, "frame"], ws.empty, [], None),
+        ("dialog", dialog_args("dialog"), ws.empty, [], "Tutorial"),
+        ("whiptail", dialog_args("whiptail"), ws.empty, [], "Tutorial"),
+        ("less", ["/usr/bin/less", doc], ws.work, [], None),
+        ("zidez main menu", [ws.cfg, "ZIDEZ.CFG"], ws.work, [], "edit or convert"),
+        ("zidez browser", [ws.cfg, "ZIDEZ.CFG"], ws.work, ["e"], "Select file by using Cursor Keys"),
+        ("zidez viewer", [ws.cfg, "ZIDEZ.CFG"], ws.work, ["h"], "Press F1 for HELP"),
+        ("zidez option menu", [ws.cfg, "ZIDEZ.CFG"], ws.work, ["c", "Enter"], "JEDEC download format"),
+        ("zidez macro pause", [ws.cfg, "ZIDEZ.CFG"], ws.work, ["F6"], None),
+    ]
+    panes = []
+    try:
+        for name, argv, cwd, keys, shows in setups:
+            pane = tb.Pane()
+            pane.start()
+            panes.append(pane)
+            sent, mark = pane.launch(argv, cwd, env)
+            pane.wait_quiet(mark, quiet=0.2)
+            for k in keys:
+                sent, mark = pane.send_keys(k)
+                pane.wait_quiet(mark, quiet=0.2, need_output=(k != "F6"))
+            if shows:
+                wait_text(pane, shows)
+        start = [tb.cpu_ticks(p.pid()) for p in panes]
+        time.sleep(seconds)
+        ticks = [tb.cpu_ticks(p.pid()) - s for p, s in zip(panes, start)]
+        states = [open("/proc/%d/stat" % p.pid()).read().rsplit(")", 1)[1].split()[0] for p in panes]
+        return [(name, t, st) for (name, *_), t, st in zip(setups, ticks, states)]
+    finally:
+        for p in panes:
+            p.close()
+
+
+def shows(text):
+    return lambda rows: text in "\n".join(rows)
+
+
+def time_key(pane, keys, ready, quiet=0.3, timeout=120.0):
+    """From the keys to the last output byte of the screen `ready` accepts."""
+    sent, mark = pane.send_keys(*keys)
+    last, data = pane.wait_ready(mark, ready, quiet=quiet, timeout=timeout)
+    return (last - sent) * 1000, len(data)
+
+
+def browser_terminal(pane, ws, directory, reps):
+    """zidez's key to the browser's first page, unsorted then sorted; F3."""
+    env = {"PATH": PATH}
+    sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], directory, env)
+    pane.wait_quiet(mark, quiet=0.2)
+    wait_text(pane, TITLE)
+    plain, sorted_, f3 = [], [], []
+    listed = shows("Select file by using Cursor Keys")
+    menu = shows("--- MAIN MENU ---")
+    for _ in range(reps):
+        plain.append(time_key(pane, ["e"], listed)[0])
+        time_key(pane, ["Escape"], menu)
+    time_key(pane, ["e"], listed)
+    f3.append(time_key(pane, ["F3"], listed)[0])
+    first_sorted = "\n".join(pane.screen())
+    if "sub00000.PLD" not in first_sorted:
+        raise RuntimeError("F3 did not sort:\n" + first_sorted)
+    time_key(pane, ["Escape"], menu)
+    for _ in range(reps):
+        sorted_.append(time_key(pane, ["e"], lambda rows: listed(rows) and "sub00000.PLD" in "\n".join(rows))[0])
+        time_key(pane, ["Escape"], menu)
+    return tb.median(plain), tb.median(sorted_), tb.median(f3)
+
+
+def launch_until(pane, argv, cwd, env, ready, quiet=0.3, timeout=120.0):
+    sent, mark = pane.launch(argv, cwd, env)
+    last, data = pane.wait_ready(mark, ready, quiet=quiet, timeout=timeout)
+    return (last - sent) * 1000
+
+
+def nnn_terminal(pane, directory, reps):
+    env = {"PATH": PATH, "NNN_OPTS": "", "NNN_COLORS": ""}
+    times = [launch_until(pane, ["/usr/bin/nnn", "-d"], directory, env, shows("sub00000.PLD"))
+             for _ in range(reps)]
+    return tb.median(times)
+
+
+def ls_time(directory, reps):
+    times = []
+    env = {"PATH": PATH, "LC_ALL": "C"}
+    for _ in range(reps):
+        start = time.monotonic()
+        subprocess.run(["ls", "-1", directory], stdout=subprocess.DEVNULL, env=env, check=True)
+        times.append((time.monotonic() - start) * 1000)
+    return tb.median(times)
+
+
+def viewer_terminal(pane, ws, doc_dir, size, reps):
+    """zidez: Help key to first page, Ctrl-End, peak memory; median times."""
+    env = {"PATH": PATH}
+    sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], doc_dir, env)
+    pane.wait_quiet(mark, quiet=0.2)
+    wait_text(pane, TITLE)
+    first, end = [], []
+    peak = 0
+    for _ in range(reps):
+        first.append(time_key(pane, ["h"], shows("Press F1 for HELP"))[0])
+        peak = max(peak, tb.status_kib(pane.pid(), "VmHWM"))
+        end.append(time_key(pane, ["C-End"], shows("===Bottom of file==="), quiet=0.15)[0])
+        time_key(pane, ["F4"], shows("--- MAIN MENU ---"))
+    return tb.median(first), tb.median(end), peak * 1024 / size
+
+
+def less_terminal(pane, doc_dir, reps, quiet=0.3):
+    env = {"PATH": PATH, "LESS": "", "LESSOPEN": "", "LESSHISTFILE": "-"}
+    first, end = [], []
+    for _ in range(reps):
+        first.append(launch_until(pane, ["/usr/bin/less", "VADO.DOC"], doc_dir, env, shows("VADO.DOC")))
+        end.append(time_key(pane, ["G"], shows("(END)"), quiet=quiet, timeout=300)[0])
+    return tb.median(first), tb.median(end)
+
+
+# -- the table ----------------------------------------------------------------
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.targets = []
+
+    def row(self, measure, floor, zidez, peers):
+        self.rows.append((measure, floor, zidez, peers))
+
+    def target(self, text, value, limit, ok):
+        self.targets.append((text, value, limit, ok))
+
+    def markdown(self):
+        out = ["| Measure | Floor | zidez | Peers |", "|---|---|---|---|"]
+        out += ["| %s | %s | %s | %s |" % r for r in self.rows]
+        out += ["", "| Target | Measured | Limit | Met |", "|---|---|---|---|"]
+        out += ["| %s | %s | %s | %s |" % (t, v, l, "yes" if ok else "**no**") for t, v, l, ok in self.targets]
+        return "\n".join(out)
+
+
+def x(a, b):
+    return "%.2fx" % (a / b) if b else "-"
+
+
+def machine_line():
+    cpu = "unknown CPU"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    mem = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2 ** 30
+    tmux = subprocess.run(["tmux", "-V"], capture_output=True, text=True).stdout.strip()
+    return "%s, %d CPUs, %.0f GiB, Linux %s, %s" % (cpu, os.cpu_count(), mem, platform.release(), tmux)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
+    ap.add_argument("--quick", action="store_true", help="no 1M directory, no 1 GB document, fewer runs")
+    ap.add_argument("--smoke", action="store_true", help="tiny inputs, one run each, no targets")
+    ap.add_argument("--reps", type=int, default=0, help="launches per program (default 21, quick 9)")
+    ap.add_argument("--no-install", action="store_true")
+    ap.add_argument("--no-build", action="store_true")
+    ap.add_argument("--markdown", help="also write the table to this file")
+    args = ap.parse_args()
+    reps = args.reps or (1 if args.smoke else 9 if args.quick else 21)
+    small = 3 if not args.smoke else 1
+
+    if not args.no_install:
+        ensure_packages()
+    build_dir = os.path.abspath(args.build_dir)
+    if not args.no_build:
+        build(build_dir)
+    bench = os.path.join(build_dir, "tests", "bench", "zidez_bench")
+    ws = Workspace(build_dir)
+    table = Table()
+    try:
+        run(args, reps, small, bench, ws, table)
+    finally:
+        ws.close()
+    text = table.markdown()
+    print("\nMachine: " + machine_line())
+    print("Command: python3 tests/bench/bench.py%s\n" % (" --quick" if args.quick else ""))
+    print(text)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write("Machine: %s\n\n%s\n" % (machine_line(), text))
+    missed = [t for t in table.targets if not t[3]]
+    if args.smoke:
+        print("\nsmoke run: every benchmark ran (targets are judged only on full inputs)")
+        return 0
+    print("\n%s" % ("every target met" if not missed else "%d target(s) missed" % len(missed)))
+    return 1 if missed else 0
+
+
+def run(args, reps, small, bench, ws, table):
+    dir_n = 1000 if args.smoke else 100000
+    doc_bytes = MB if args.smoke else 100 * MB
+    big = not (args.quick or args.smoke)
+    dir_path = make_data(bench, "dir", dir_n)
+    doc_dir = make_data(bench, "doc", doc_bytes)
+    gb_dir = make_data(bench, "doc", 1000 * MB) if big else None
+
+    # In-process.
+    dir_sizes = "1000" if args.smoke else "(1000|10000|100000|1000000)" if big else "(1000|10000|100000)"
+    doc_sizes = "1" if args.smoke else "(1|10|100|1000)" if big else "(1|10|100)"
+    gb = {}
+    gb.update(run_google_benchmarks(
+        bench, "BM_(FloorReaddirSort|BrowserFirstPage|BrowserFirstPageSorted|BrowserF3)/%s$" % dir_sizes, small))
+    gb.update(run_google_benchmarks(bench, "BM_FloorExchangeSortList/%s$" % ("1000" if args.smoke else "10000"), 1))
+    gb.update(run_google_benchmarks(
+        bench, "BM_(FloorMmapOffsets|FloorReadOffsets|ViewerFirstPage|ViewerLoad)/%s$" % doc_sizes, small))
+    gb.update(run_google_benchmarks(
+        bench, "BM_(FloorGetlineVector|FloorGetcRecords|ViewerCtrlEnd)/%s$" % ("1" if args.smoke else "100"), 1))
+
+    # Terminal.
+    with tb.Pane() as pane:
+        log("terminal: launch to first frame (%d runs each)" % reps)
+        launch = measure_launch(pane, launch_programs(ws), reps)
+        log("terminal: bytes per Down key")
+        env = {"PATH": PATH}
+        keys = 1 if args.smoke else 11
+        zkeys = measure_keys(pane, [ws.cfg, "ZIDEZ.CFG"], ws.empty, env, "Down", keys,
+                             lambda s: TITLE in s[24])
+        dkeys = measure_keys(pane, dialog_args("dialog"), ws.empty, env, "Down", keys,
+                             lambda s: "Tutorial" in "\n".join(s))
+        wkeys = measure_keys(pane, dialog_args("whiptail"), ws.empty, env, "Down", keys,
+                             lambda s: "Tutorial" in "\n".join(s))
+        lkeys = measure_keys(pane, ["/usr/bin/less", os.path.join(doc_dir, "VADO.DOC")], ws.empty,
+                             {"PATH": PATH, "LESS": "", "LESSHISTFILE": "-"}, "Down", keys, lambda s: True)
+        log("terminal: browser, viewer, peers")
+        b_plain, b_sorted, b_f3 = browser_terminal(pane, ws, dir_path, small)
+        nnn = nnn_terminal(pane, dir_path, small)
+        ls = ls_time(dir_path, small)
+        v_first, v_end, v_peak = viewer_terminal(pane, ws, doc_dir, doc_bytes, small)
+        l_first, l_end = less_terminal(pane, doc_dir, small)
+        l_gb = less_terminal(pane, gb_dir, 1, quiet=0.5) if gb_dir else None
+        sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], ws.empty, env)
+        pane.wait_quiet(mark, quiet=0.3)
+        rss_mib = tb.status_kib(pane.pid(), "VmRSS") / 1024
+    log("terminal: idle CPU")
+    idle = idle_cpu(ws, 1 if args.smoke else 5, args.smoke)
+
+    fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n, doc_bytes,
+               (b_plain, b_sorted, b_f3, nnn, ls), (v_first, v_end, v_peak, l_first, l_end, l_gb), rss_mib, big)
+
+
+def fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n, doc_bytes, browse, view,
+               rss_mib, big):
+    frame_ms, frame_bytes = launch["frame"]
+    marker_ms = launch["marker"][0]
+    zc_ms, zc_bytes = launch["zidez_cfg"]
+    zn_ms, zn_bytes = launch["zidez_nocfg"]
+    d_ms, d_bytes = launch["dialog"]
+    w_ms, w_bytes = launch["whiptail"]
+    table.row("Launch to first complete frame, tmux 80x25 (median ms)",
+              "full frame %.1f; one-line marker %.1f" % (frame_ms, marker_ms),
+              "with CONFIG.OVR %.1f (%s floor); without %.1f (%s)" % (zc_ms, x(zc_ms, frame_ms), zn_ms,
+                                                                      x(zn_ms, frame_ms)),
+              "dialog %.1f (%s marker, %s floor); whiptail %.1f (%s marker, %s floor)" % (
+                  d_ms, x(d_ms, marker_ms), x(d_ms, frame_ms), w_ms, x(w_ms, marker_ms), x(w_ms, frame_ms)))
+    table.row("Bytes to the terminal for the first frame", "%d" % frame_bytes,
+              "%d (without CONFIG.OVR %d)" % (zc_bytes, zn_bytes), "dialog %d; whiptail %d" % (d_bytes, w_bytes))
+
+    def key_stats(keys):
+        b = tb.median([k[0] for k in keys])
+        c = tb.median([k[1] for k in keys])
+        return b, c
+
+    zb_, zc_ = key_stats(zkeys)
+    worst = max(k[0] / k[1] for k in zkeys if k[1]) if any(k[1] for k in zkeys) else float("inf")
+    table.row("Bytes per Down key in a menu (median; changed cells)", "",
+              "%d bytes, %d cells (%.2f bytes/cell, worst key %.2f)" % (zb_, zc_, zb_ / zc_ if zc_ else 0, worst),
+              "dialog %d (%d cells); whiptail %d (%d cells); less %d (%d cells)" % (
+                  key_stats(dkeys) + key_stats(wkeys) + key_stats(lkeys)))
+    seconds = 1 if args.smoke else 5
+    idle_text = "; ".join("%s %d" % (name, t) for name, t, _ in idle)
+    table.row("CPU ticks while waiting for a key, %d s" % seconds, "", idle_text, "")
+
+    floor_dir = ms(gb["BM_FloorReaddirSort/%d" % dir_n])
+    b_plain, b_sorted, b_f3, nnn, ls = browse
+    table.row("Directory of %d files + %d subdirectories: read and sort (ms)" % (dir_n, dir_n // 100),
+              "readdir + std::sort %.1f" % floor_dir,
+              "key to first page %.1f (%s), sorting on %.1f (%s), F3 %.1f; in-process %.1f / %.1f" % (
+                  b_plain, x(b_plain, floor_dir), b_sorted, x(b_sorted, floor_dir), b_f3,
+                  ms(gb["BM_BrowserFirstPage/%d" % dir_n]), ms(gb["BM_BrowserFirstPageSorted/%d" % dir_n])),
+              "ls -1 (C locale) %.1f (%s); nnn launch to first frame %.1f (%s); exchange sort over a list at %d: %s" % (
+                  ls, x(ls, floor_dir), nnn, x(nnn, floor_dir), 1000 if args.smoke else 10000,
+                  x(ms(gb["BM_FloorExchangeSortList/%d" % (1000 if args.smoke else 10000)]),
+                    ms(gb["BM_FloorReaddirSort/%d" % (1000 if args.smoke else 10000)]))))
+    import math
+    sizes = [n for n in (1000, 10000, 100000, 1000000) if "BM_BrowserFirstPageSorted/%d" % n in gb]
+    if len(sizes) > 1:
+        base = ms(gb["BM_BrowserFirstPageSorted/%d" % sizes[0]]) / (sizes[0] * math.log2(sizes[0]))
+        scaling = ", ".join("%s %.2f" % (human(n), ms(gb["BM_BrowserFirstPageSorted/%d" % n]) /
+                                          (n * math.log2(n)) / base) for n in sizes)
+        table.row("Browser scaling, sorted first page: time / (n log n), 1k = 1", "", scaling, "")
+
+    mb = doc_bytes // MB
+    f_mmap = ms(gb["BM_FloorMmapOffsets/%d" % mb])
+    f_read = ms(gb["BM_FloorReadOffsets/%d" % mb])
+    v_first, v_end, v_peak, l_first, l_end, l_gb = view
+    getline = ms(gb["BM_FloorGetlineVector/%d" % (1 if args.smoke else 100)])
+    getc = ms(gb["BM_FloorGetcRecords/%d" % (1 if args.smoke else 100)])
+    table.row("%d MB text file (lines of about 40 characters): load whole (ms)" % mb,
+              "mmap + offsets %.1f; read + offsets %.1f" % (f_mmap, f_read),
+              "Help key to first page %.1f (%s mmap floor); Ctrl-End %.1f; peak memory %.2fx the file; "
+              "in-process %.1f" % (v_first, x(v_first, f_mmap), v_end, v_peak, ms(gb["BM_ViewerFirstPage/%d" % mb])),
+              "getline into vector<string> %.1f; getc with a heap record per line %.1f; less: first page %.1f, "
+              "G to the end %.1f%s" % (getline, getc, l_first, l_end,
+                                       " (1 GB: %.1f, %.1f)" % l_gb if l_gb else ""))
+    docs = [m for m in (1, 10, 100, 1000) if "BM_ViewerFirstPage/%d" % m in gb]
+    if len(docs) > 1:
+        base = ms(gb["BM_ViewerFirstPage/%d" % docs[-1]]) / docs[-1]
+        scaling = ", ".join("%s %.2f" % (human_mb(m), ms(gb["BM_ViewerFirstPage/%d" % m]) / m / base) for m in docs)
+        floors = ", ".join("%s %.1f ms" % (human_mb(m), ms(gb["BM_FloorMmapOffsets/%d" % m])) for m in docs)
+        table.row("Viewer scaling, first page in-process: time / size, %s = 1" % human_mb(docs[-1]),
+                  "mmap + offsets: " + floors, scaling, "")
+    table.row("Start-up resident memory with CONFIG.OVR (MiB)", "", "%.1f" % rss_mib, "")
+
+    # Targets.
+    table.target("Launch with CONFIG.OVR, against the full-frame floor", x(zc_ms, frame_ms), "1.20x",
+                 zc_ms <= 1.2 * frame_ms)
+    table.target("Launch without CONFIG.OVR, against the full-frame floor", x(zn_ms, frame_ms), "1.20x",
+                 zn_ms <= 1.2 * frame_ms)
+    table.target("First frame bytes", "%d" % max(zc_bytes, zn_bytes), "4000", max(zc_bytes, zn_bytes) <= 4000)
+    table.target("Bytes per changed cell, Down in the main menu (worst key)", "%.2f" % worst, "2.50",
+                 worst <= 2.5)
+    table.target("Idle CPU at every wait (ticks over %d s)" % seconds,
+                 "%d" % max(t for name, t, _ in idle if name.startswith("zidez")), "0",
+                 all(t == 0 for name, t, _ in idle if name.startswith("zidez")))
+    table.target("Browser key to first page against readdir + sort", x(b_plain, floor_dir), "1.20x",
+                 b_plain <= 1.2 * floor_dir)
+    table.target("Browser key to first page with sorting on", x(b_sorted, floor_dir), "1.20x",
+                 b_sorted <= 1.2 * floor_dir)
+    table.target("Viewer Help key to first page against mmap + offsets", x(v_first, f_mmap), "1.50x",
+                 v_first <= 1.5 * f_mmap)
+    table.target("Viewer Ctrl-End after loading (ms)", "%.1f" % v_end, "10", v_end <= 10)
+    table.target("Viewer peak memory against the document", "%.2fx" % v_peak, "1.30x", v_peak <= 1.3)
+    table.target("Start-up resident memory with CONFIG.OVR (MiB)", "%.1f" % rss_mib, "8", rss_mib <= 8)
+
+
+def human(n):
+    return "%dk" % (n // 1000) if n < 1000000 else "%dM" % (n // 1000000)
+
+
+def human_mb(m):
+    return "%d MB" % m if m < 1000 else "%d GB" % (m // 1000)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
