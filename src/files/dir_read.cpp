@@ -1,5 +1,7 @@
 // Directory reading: the list of one directory's entries that match a
 // mask, in directory order, and the list state the browser works on.
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "files/dir.h"
@@ -29,37 +31,52 @@ void dir_reset() {
 
 namespace {
 
-// Appends one found entry; false when the list is full (the cap stands in
-// for an exhausted heap, so a huge directory cannot stall the screen).
-bool append_entry(const std::string& name) {
-    if (dir_entries.size() >= dir_entry_cap) return false;
+// The whole directory in one listing (plat::find_all: no stat of each
+// entry), at most one entry past the cap; false when nothing matches.
+// The heap running out counts as a full list.
+bool list_matching(const std::string& pattern, int attributes, std::vector<plat::ListedEntry>& found,
+                   bool& no_memory) {
+    const size_t limit = dir_entry_cap == SIZE_MAX ? SIZE_MAX : dir_entry_cap + 1;
     try {
-        dir_entries.push_back(DirEntry{name, dir_found_attr, 0, 0});
+        return plat::find_all(pattern, attributes, limit, found) && !found.empty();
     } catch (const std::bad_alloc&) {
+        no_memory = true;
+        found.clear();
         return false;
     }
-    dir_count = static_cast<int>(dir_entries.size());
-    return true;
 }
 
 }  // namespace
 
-// Pre: path is empty or ends in the separator.
+// Pre: path is empty or ends in the separator. The list is taken in one
+// piece; dir_found_attr ends as the last entry found leaves it (sizes are
+// not read for a listing, so dir_found_size stays as it was). A list over
+// the cap (it stands in for an exhausted heap, so a huge directory cannot
+// stall the screen) keeps the entries up to the cap and returns 255.
 int dir_read(const std::string& path, std::string& mask, int attributes) {
     dir_free_list();
     dir_count = 0;
-    std::string name;
     int result = 1;
-    if (!dir_find(path + mask, name, attributes, 0)) {
+    std::vector<plat::ListedEntry> found;
+    bool no_memory = false;
+    if (!list_matching(path + mask, attributes, found, no_memory)) {
+        if (no_memory) return 255;
         if (mask == "*.*") return 0;
         mask = "*.*";
         result = 2;
-        if (!dir_find(path + mask, name, attributes, 0)) return 0;
+        if (!list_matching(path + mask, attributes, found, no_memory)) return no_memory ? 255 : 0;
     }
-    do {
-        if (!append_entry(name)) return 255;
-    } while (dir_find("", name, attributes, 1));
-    return result;
+    dir_found_attr = found.back().attr;
+    const size_t kept = std::min(found.size(), dir_entry_cap);
+    try {
+        dir_entries.reserve(kept);
+        for (size_t i = 0; i < kept; ++i)
+            dir_entries.push_back(DirEntry{std::move(found[i].name), found[i].attr, 0, 0});
+    } catch (const std::bad_alloc&) {
+        result = 255;
+    }
+    dir_count = static_cast<int>(dir_entries.size());
+    return found.size() > dir_entry_cap ? 255 : result;
 }
 
 void dir_free_list() {

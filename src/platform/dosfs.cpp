@@ -4,7 +4,10 @@
 // returned only when asked for, and anything that is neither a regular file
 // nor a directory (FIFO, device, socket, dangling link, link loop) is never
 // reported as a file. The directory part of a pattern is matched component
-// by component without regard to case, an exact match first.
+// by component without regard to case, an exact match first. A directory
+// read whole is kept (dosfs_list.h) while it does not change, so repeated
+// searches of the same directory read it once; find_all lists a whole
+// directory with a stat only where the directory does not tell the type.
 #include "platform/dosfs.h"
 
 #include <dirent.h>
@@ -13,9 +16,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <deque>
+#include <memory>
+#include <tuple>
+#include <ctime>
 #include <utility>
 #include <vector>
+
+#include "platform/dosfs_list.h"
 
 namespace plat {
 
@@ -82,12 +92,6 @@ std::pair<std::string_view, std::string_view> split_ext(std::string_view name) {
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-bool is_root(int dirfd) {
-    struct stat here{}, root{};
-    if (fstat(dirfd, &here) != 0 || stat("/", &root) != 0) return false;
-    return here.st_dev == root.st_dev && here.st_ino == root.st_ino;
-}
-
 bool is_directory(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -121,6 +125,78 @@ std::string resolve_dir_case(const std::string& dir) {
     return done;
 }
 
+// A mask without wildcards fits only names of its own length, or one more
+// (a trailing '.' is an empty extension); the length test spares dos_match
+// for nearly every name of a large directory.
+// The mask is split once, not for every name.
+struct MaskTest {
+    std::string mask;
+    std::string_view mask_name, mask_ext;
+    bool literal = false;
+    explicit MaskTest(std::string m) : mask(std::move(m)) {
+        literal = mask.find_first_of("*?") == std::string::npos && !mask.empty() && mask.back() != '.';
+        std::tie(mask_name, mask_ext) = split_ext(mask);
+    }
+    MaskTest(const MaskTest&) = delete;
+    MaskTest& operator=(const MaskTest&) = delete;
+    bool fits(std::string_view name) const {
+        if (literal && name.size() != mask.size() && name.size() != mask.size() + 1) return false;
+        auto [base, ext] = split_ext(name);
+        return match_field(mask_name, base) && match_field(mask_ext, ext);
+    }
+};
+
+// The attribute byte of an entry of the open directory fd, from its stat;
+// false when the search does not return it.
+bool attribute_of(int fd, const char* name, int attributes, const struct stat& st, uint8_t& attr) {
+    attr = 0;
+    if (S_ISDIR(st.st_mode)) {
+        if (!(attributes & kAttrDirectory)) return false;
+        attr = kAttrDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+        if (faccessat(fd, name, W_OK, AT_EACCESS) != 0) attr = kAttrReadOnly;
+    } else {
+        if (!(attributes & kAttrSystem)) return false;
+        attr = kAttrSystem;
+    }
+    return true;
+}
+
+const struct stat& root_stat() {
+    static const struct stat root = [] {
+        struct stat st{};
+        stat("/", &st);
+        return st;
+    }();
+    return root;
+}
+
+bool is_root(const struct stat& dir) {
+    return dir.st_dev == root_stat().st_dev && dir.st_ino == root_stat().st_ino;
+}
+
+// The directory part and mask of a pattern, the directory opened.
+struct OpenedDir {
+    std::string on_disk;
+    std::string mask;
+    int fd = -1;
+    struct stat st{};
+};
+
+bool open_pattern_dir(const std::string& pattern, OpenedDir& d) {
+    const size_t slash = pattern.rfind('/');
+    d.mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    d.on_disk = resolve_dir_case(slash == std::string::npos ? "" : pattern.substr(0, slash + 1));
+    d.fd = open(d.on_disk.empty() ? "." : d.on_disk.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd < 0) return false;
+    if (fstat(d.fd, &d.st) != 0) {
+        close(d.fd);
+        d.fd = -1;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool dos_match(std::string_view mask, std::string_view name) {
@@ -131,39 +207,61 @@ bool dos_match(std::string_view mask, std::string_view name) {
     return match_field(mask_name, base) && match_field(mask_ext, ext);
 }
 
+// One search: names come from a kept listing of the directory when there
+// is a valid one, else from readdir, and a search that reads the whole
+// directory offers what it read for the next searches.
 struct FindSearch::State {
-    DIR* dir = nullptr;
-    std::string mask;
+    OpenedDir d;
+    std::unique_ptr<MaskTest> test;
     int attributes = 0;
-    std::string on_disk;               // the directory part as spelt on disk
     std::vector<std::string> leading;  // "." and "..", returned first
     size_t leading_next = 0;
+    std::shared_ptr<const Listing> kept;
+    size_t kept_next = 0;
+    DIR* dir = nullptr;
+    Listing reading;  // what readdir gave so far, while small enough to keep
+    bool keeping = true;
+    struct timespec read_at{};
     ~State() {
-        if (dir) closedir(dir);
+        if (dir) closedir(dir);  // closes d.fd too
+        else if (d.fd >= 0) close(d.fd);
     }
     bool accept(const char* name, FoundEntry& out);
+    bool next_name(const char*& name);
 };
 
 bool FindSearch::State::accept(const char* name, FoundEntry& out) {
-    if (!dos_match(mask, name)) return false;
+    if (!test->fits(name)) return false;
     struct stat st{};
-    int fd = dirfd(dir);
-    if (fstatat(fd, name, &st, 0) != 0) return false;
+    if (fstatat(d.fd, name, &st, 0) != 0) return false;
     uint8_t attr = 0;
-    if (S_ISDIR(st.st_mode)) {
-        if (!(attributes & kAttrDirectory)) return false;
-        attr = kAttrDirectory;
-    } else if (S_ISREG(st.st_mode)) {
-        if (faccessat(fd, name, W_OK, AT_EACCESS) != 0) attr = kAttrReadOnly;
-    } else {
-        if (!(attributes & kAttrSystem)) return false;
-        attr = kAttrSystem;
-    }
+    if (!attribute_of(d.fd, name, attributes, st, attr)) return false;
     out.name = name;
-    out.dir = on_disk;
+    out.dir = d.on_disk;
     out.attr = attr;
     out.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
     return true;
+}
+
+// The next name of the directory other than the dot names; false at the end.
+bool FindSearch::State::next_name(const char*& name) {
+    if (kept) {
+        if (kept_next >= kept->size()) return false;
+        name = (*kept)[kept_next++].name.c_str();
+        return true;
+    }
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;  // hidden, or "." and ".." (given first)
+        if (keeping) {
+            if (reading.size() < kKeptNamesMax) reading.push_back(ListedName{e->d_name, e->d_type});
+            else keeping = false;
+        }
+        name = e->d_name;
+        return true;
+    }
+    if (keeping) offer_listing(d.st, read_at, std::move(reading));
+    keeping = false;
+    return false;
 }
 
 FindSearch::FindSearch() = default;
@@ -171,15 +269,17 @@ FindSearch::~FindSearch() = default;
 
 bool FindSearch::first(const std::string& pattern, int attributes, FoundEntry& out) {
     state_.reset();
-    size_t slash = pattern.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
     auto st = std::make_unique<State>();
-    st->mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (!open_pattern_dir(pattern, st->d)) return false;
+    st->test = std::make_unique<MaskTest>(st->d.mask);
     st->attributes = attributes;
-    st->on_disk = resolve_dir_case(dir);
-    st->dir = opendir(st->on_disk.empty() ? "." : st->on_disk.c_str());
-    if (!st->dir) return false;
-    if (!is_root(dirfd(st->dir))) st->leading = {".", ".."};
+    if (!is_root(st->d.st)) st->leading = {".", ".."};
+    st->kept = cached_listing(st->d.st);
+    if (!st->kept) {
+        clock_gettime(CLOCK_REALTIME, &st->read_at);
+        st->dir = fdopendir(st->d.fd);
+        if (!st->dir) return false;  // the State closes the fd
+    }
     state_ = std::move(st);
     return next(out);
 }
@@ -190,13 +290,92 @@ bool FindSearch::next(FoundEntry& out) {
     while (st.leading_next < st.leading.size()) {
         if (st.accept(st.leading[st.leading_next++].c_str(), out)) return true;
     }
-    while (dirent* e = readdir(st.dir)) {
-        const char* name = e->d_name;
-        if (name[0] == '.') continue;  // hidden, or "." and ".." (given first)
+    const char* name = nullptr;
+    while (st.next_name(name)) {
         if (st.accept(name, out)) return true;
     }
     state_.reset();
     return false;
+}
+
+namespace {
+
+// A name of a whole-directory listing and what the search makes of it.
+struct Candidate {
+    std::string name;
+    uint8_t type = DT_UNKNOWN;
+    bool taken = false;
+    uint8_t attr = 0;
+};
+using Piece = std::vector<Candidate>;
+
+constexpr size_t kPiece = 4096;
+
+// Decides each candidate as accept() would, without a stat where the
+// directory already tells a directory or a regular file.
+void classify(Piece& piece, int fd, int attributes) {
+    for (Candidate& c : piece) {
+        if (c.type == DT_DIR) {
+            c.taken = (attributes & kAttrDirectory) != 0;
+            c.attr = kAttrDirectory;
+        } else if (c.type == DT_REG) {
+            const int r = faccessat(fd, c.name.c_str(), W_OK, AT_EACCESS);
+            c.taken = r == 0 || errno != ENOENT;  // ENOENT: gone since it was listed
+            c.attr = r == 0 ? 0 : kAttrReadOnly;
+        } else {
+            struct stat st{};
+            c.taken = fstatat(fd, c.name.c_str(), &st, 0) == 0 &&
+                      attribute_of(fd, c.name.c_str(), attributes, st, c.attr);
+        }
+    }
+}
+
+}  // namespace
+
+// Reads names in pieces; full pieces are decided by helper threads while
+// reading goes on, the last one here. Reading stops once enough names are
+// taken for the limit.
+bool find_all(const std::string& pattern, int attributes, size_t limit, std::vector<ListedEntry>& out) {
+    out.clear();
+    OpenedDir d;
+    if (!open_pattern_dir(pattern, d)) return false;
+    DIR* dir = fdopendir(d.fd);
+    if (!dir) {
+        close(d.fd);
+        return false;
+    }
+    const MaskTest test(d.mask);
+    std::deque<Piece> pieces(1);
+    if (!is_root(d.st))
+        for (const char* dot : {".", ".."})
+            if (test.fits(dot)) pieces.back().push_back(Candidate{dot, DT_DIR});
+    bool at_end = false;
+    while (!at_end && out.size() < limit) {
+        DirWorkers workers(d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
+        for (size_t wanted = limit - out.size(); wanted > 0;) {
+            dirent* e = readdir(dir);
+            if (!e) {
+                at_end = true;
+                break;
+            }
+            if (e->d_name[0] == '.' || !test.fits(e->d_name)) continue;
+            pieces.back().push_back(Candidate{e->d_name, e->d_type});
+            --wanted;
+            if (pieces.back().size() == kPiece) {
+                workers.add(&pieces.back());
+                pieces.emplace_back();
+            }
+        }
+        classify(pieces.back(), d.fd, attributes);
+        workers.finish();
+        out.reserve(std::min(limit, out.size() + (pieces.size() - 1) * kPiece + pieces.back().size()));
+        for (Piece& piece : pieces)
+            for (Candidate& c : piece)
+                if (c.taken && out.size() < limit) out.push_back(ListedEntry{std::move(c.name), c.attr});
+        pieces.assign(1, Piece{});
+    }
+    closedir(dir);
+    return true;
 }
 
 std::string current_dir() {

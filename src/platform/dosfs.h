@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -57,6 +58,17 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A whole directory as one search for pattern with these attributes would
+// give it, in the same order and with the same attribute bytes, but without
+// sizes: the type comes from the directory where it tells it, and the
+// read-only test of a large directory runs on several threads. At most
+// limit entries. False when the directory cannot be read.
+struct ListedEntry {
+    std::string name;
+    uint8_t attr = 0;
+};
+bool find_all(const std::string& pattern, int attributes, size_t limit, std::vector<ListedEntry>& out);
 
 // The process's current directory, ending in '/'.
 std::string current_dir();

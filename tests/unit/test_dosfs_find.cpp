@@ -1,0 +1,147 @@
+// The whole-directory listing (find_all) gives what one search gives, entry
+// for entry, in small and large directories; and a directory kept between
+// searches never hides a change made to it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dosfs.h"
+#include "support/test_support.h"
+
+namespace {
+
+using Listed = std::vector<std::pair<std::string, int>>;
+
+Listed by_search(const std::string& pattern, int attributes) {
+    Listed out;
+    plat::FindSearch search;
+    plat::FoundEntry e;
+    for (bool more = search.first(pattern, attributes, e); more; more = search.next(e)) out.emplace_back(e.name, e.attr);
+    return out;
+}
+
+Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SIZE_MAX) {
+    std::vector<plat::ListedEntry> entries;
+    Listed out;
+    if (!plat::find_all(pattern, attributes, limit, entries)) return {{"<unreadable>", -1}};
+    for (const plat::ListedEntry& e : entries) out.emplace_back(e.name, e.attr);
+    return out;
+}
+
+// Every kind of entry a directory can hold.
+void fill_mixed(zt::TempDir& t) {
+    t.file("a.pld");
+    t.file("B.PLD", "12345");
+    t.file("c.si");
+    t.file("noext");
+    t.file("trail.");
+    t.file(".hidden.pld");
+    t.dir("SUB");
+    t.dir("sub2.pld");
+    ASSERT_EQ(symlink("a.pld", (t.path + "/link.pld").c_str()), 0);
+    ASSERT_EQ(symlink("SUB", (t.path + "/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (t.path + "/dead.pld").c_str()), 0);
+    ASSERT_EQ(mkfifo((t.path + "/pipe.pld").c_str(), 0644), 0);
+}
+
+TEST(FindAll, GivesWhatOneSearchGives) {
+    zt::TempDir t;
+    fill_mixed(t);
+    for (const std::string& dir : {t.path + "/", t.path + "/SUB/"})
+        for (const char* mask : {"*.*", "*.PLD", "A.PLD", "noext", "trail", "*", "?.PLD", "dirlink"})
+            for (int attributes : {0x01, 0x11, 0x15}) {
+                const std::string pattern = dir + mask;
+                EXPECT_EQ(by_find_all(pattern, attributes), by_search(pattern, attributes))
+                    << pattern << " attributes " << attributes;
+            }
+}
+
+TEST(FindAll, LargeDirectoryAsOneSearch) {
+    zt::TempDir t;
+    for (int i = 0; i < 10000; ++i) t.file((i % 2 ? "f" : "F") + std::to_string(i * 7919 % 10000) + ".pld");
+    for (int i = 0; i < 100; ++i) t.dir("d" + std::to_string(i));
+    ASSERT_EQ(symlink("f1.pld", (t.path + "/zz.pld").c_str()), 0);
+    for (const char* mask : {"*.*", "*.PLD"})
+        for (int attributes : {0x01, 0x11}) {
+            const std::string pattern = t.path + "/" + mask;
+            const Listed all = by_find_all(pattern, attributes);
+            EXPECT_EQ(all, by_search(pattern, attributes)) << pattern << " attributes " << attributes;
+            EXPECT_GE(all.size(), 10000u);
+        }
+}
+
+TEST(FindAll, StopsAtTheLimitInSearchOrder) {
+    zt::TempDir t;
+    for (int i = 0; i < 9000; ++i) t.file("n" + std::to_string(i));
+    const std::string pattern = t.path + "/*.*";
+    const Listed whole = by_search(pattern, 0x11);
+    for (size_t limit : {size_t{0}, size_t{1}, size_t{5}, size_t{4097}, size_t{8999}})
+        EXPECT_EQ(by_find_all(pattern, 0x11, limit), Listed(whole.begin(), whole.begin() + limit)) << limit;
+    EXPECT_EQ(by_find_all(t.path + "/missing/*.*", 0x11), Listed({{"<unreadable>", -1}}));
+}
+
+// Read-only files, as a user whom permissions bind (root is not bound, so
+// the check runs in a child that gives up root first).
+TEST(FindAll, MarksReadOnlyFilesAsOneSearch) {
+    zt::TempDir t;
+    t.file("ro.pld");
+    t.file("rw.pld");
+    for (int i = 0; i < 5000; ++i) t.file("many" + std::to_string(i) + ".pld");
+    ASSERT_EQ(chmod((t.path + "/ro.pld").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((t.path + "/rw.pld").c_str(), 0666), 0);
+    for (int i = 0; i < 5000; i += 3) chmod((t.path + "/many" + std::to_string(i) + ".pld").c_str(), 0444);
+    for (int i = 1; i < 5000; i += 3) chmod((t.path + "/many" + std::to_string(i) + ".pld").c_str(), 0666);
+    ASSERT_EQ(chmod(t.path.c_str(), 0755), 0);
+    const std::string pattern = t.path + "/*.PLD";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const Listed all = by_find_all(pattern, 0x01);
+        size_t read_only = 0;
+        for (const auto& [name, attr] : all) read_only += attr == plat::kAttrReadOnly;
+        _exit(all == by_search(pattern, 0x01) && read_only >= 1667 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: listing differs from the search; 3: could not drop root";
+}
+
+bool finds(const std::string& pattern) {
+    plat::FindSearch search;
+    plat::FoundEntry e;
+    return search.first(pattern, 0x01, e);
+}
+
+// A search that misses reads the whole directory; a file made right after
+// must be found by the next search, whether the directory was changed just
+// before (times too coarse to tell) or long before.
+TEST(KeptListings, NeverHideAChange) {
+    zt::TempDir fresh;
+    fresh.file("OTHER.OVR");
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "NEW" + std::to_string(i) + ".OVR";
+        EXPECT_FALSE(finds(fresh.path + "/" + name));
+        fresh.file(name);
+        EXPECT_TRUE(finds(fresh.path + "/" + name)) << name;
+    }
+    zt::TempDir settled;
+    settled.file("OTHER.OVR");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_FALSE(finds(settled.path + "/new.ovr"));
+    EXPECT_FALSE(finds(settled.path + "/NEW.OVR"));  // now answered from the kept listing
+    settled.file("new.ovr");
+    EXPECT_TRUE(finds(settled.path + "/NEW.OVR"));
+    ASSERT_EQ(unlink((settled.path + "/new.ovr").c_str()), 0);
+    EXPECT_FALSE(finds(settled.path + "/NEW.OVR"));
+}
+
+}  // namespace
