@@ -1,7 +1,9 @@
 // zidez: the program entry. --help and --version are answered on standard
 // output without touching the screen; otherwise zidez takes the terminal,
 // runs the shell, and gives the terminal back on every way out.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -27,18 +29,20 @@ bool has_option(const std::vector<std::string>& args, const char* option) {
     return false;
 }
 
+// Answers on standard output. A text that cannot be written (a full disk,
+// a closed pipe) is an error, not a success.
+int answer(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "zidez: write error: %s\n", std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (has_option(args, "--help")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (has_option(args, "--version")) {
-        std::printf("zidez %s\n", ZIDEZ_VERSION);
-        return 0;
-    }
+    if (has_option(args, "--help")) return answer(kUsage);
+    if (has_option(args, "--version")) return answer(std::string("zidez ") + ZIDEZ_VERSION + "\n");
 
     std::string error;
     auto terminal = plat::TerminalBackend::open(error);

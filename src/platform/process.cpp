@@ -1,10 +1,19 @@
 // Process services: the command processor (/bin/sh, spawned so that a
 // processor that cannot start is told apart from a command that fails), the
 // environment, the machine model byte, and the program's exit paths.
+//
+// A child runs as a job of its own: its own process group, in the
+// terminal's foreground, as a job-control shell runs it. So a signal meant
+// for zidez (SIGTERM, SIGHUP) is passed to the child's whole job and zidez
+// ends only after it; Ctrl-Z stops the job and zidez with it, and both go
+// on together. Without the terminal in zidez's hands (tests, no tty) the
+// child runs in zidez's group as before.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -42,9 +51,100 @@ struct IgnoreInterrupts {
     }
 };
 
+// The terminal, when zidez's group has it in the foreground.
+struct Foreground {
+    int fd = -1;
+    Foreground() {
+        fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~Foreground() {
+        if (fd >= 0) ::close(fd);
+    }
+    Foreground(const Foreground&) = delete;
+    Foreground& operator=(const Foreground&) = delete;
+    // tcsetpgrp from a background group raises SIGTTOU unless it is blocked.
+    void give_to(pid_t group) const {
+        sigset_t block, old;
+        sigemptyset(&block);
+        sigaddset(&block, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &block, &old);
+        while (tcsetpgrp(fd, group) != 0 && errno == EINTR) {
+        }
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+    void take_back() const { give_to(getpgrp()); }
+};
+
+// SIGTERM and SIGHUP while a child runs: passed on to the child's job (or
+// the child alone when it shares zidez's group), remembered, and acted on
+// by zidez once the child has ended.
+volatile sig_atomic_t g_child = 0;       // pid of the running child, 0 = none yet
+volatile sig_atomic_t g_own_group = 0;   // the child leads a group of its own
+volatile sig_atomic_t g_forwarded = 0;   // the signal zidez got meanwhile
+
+void pass_on(int sig) {
+    const pid_t child = g_child;
+    if (child > 0) ::kill(g_own_group ? -child : child, sig);
+}
+
+void on_terminate_while_child_runs(int sig) {
+    const int saved_errno = errno;
+    if (!g_forwarded) g_forwarded = sig;
+    pass_on(sig);
+    errno = saved_errno;
+}
+
+struct ForwardTermination {
+    struct sigaction old_term{}, old_hup{};
+    ForwardTermination() {
+        g_child = 0;
+        g_own_group = 0;
+        g_forwarded = 0;
+        struct sigaction sa{};
+        sa.sa_handler = on_terminate_while_child_runs;
+        sigfillset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &old_term);
+        sigaction(SIGHUP, &sa, &old_hup);
+    }
+    ~ForwardTermination() {
+        sigaction(SIGTERM, &old_term, nullptr);
+        sigaction(SIGHUP, &old_hup, nullptr);
+        g_child = 0;
+    }
+    // Dies by the signal that came while the child ran, through the
+    // handler zidez had before (which gives the terminal back first).
+    static void act_on_forwarded() {
+        if (const int sig = g_forwarded) {
+            g_forwarded = 0;
+            ::raise(sig);
+        }
+    }
+};
+
+// The child's job was stopped (Ctrl-Z): zidez stops too, so the user's
+// shell gets the terminal; once continued (or at once, when zidez cannot
+// stop) the job gets the terminal back in its own modes and goes on.
+void stop_with_child(pid_t child, const Foreground& fg) {
+    termios child_modes{};
+    const bool have_modes = tcgetattr(fg.fd, &child_modes) == 0;
+    fg.take_back();
+    ::raise(SIGTSTP);
+    if (have_modes) tcsetattr(fg.fd, TCSADRAIN, &child_modes);
+    fg.give_to(child);
+    ::kill(-child, SIGCONT);
+}
+
 int spawn_shell(const std::string& command_line) {
+    const Foreground fg;
+    const bool own_group = fg.fd >= 0;
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
     sigset_t defaults, empty;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
@@ -53,20 +153,46 @@ int spawn_shell(const std::string& command_line) {
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (own_group) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawn_file_actions_addtcsetpgrp_np(&actions, fg.fd);
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     std::string arg0 = "sh", dash_c = "-c", cmd = command_line;
     char* argv[] = {arg0.data(), dash_c.data(), cmd.data(), nullptr};
     IgnoreInterrupts guard;
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, g_processor.c_str(), nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) return -1;
-
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    bool ended = false;
+    {
+        ForwardTermination forward;
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, g_processor.c_str(), &actions, &attr, argv, environ);
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        g_own_group = own_group ? 1 : 0;
+        g_child = pid;
+        if (const int sig = g_forwarded) pass_on(sig);  // came before the child was there
+        for (;;) {
+            const pid_t r = waitpid(pid, &status, own_group ? WUNTRACED : 0);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (WIFSTOPPED(status)) {
+                stop_with_child(pid, fg);
+                continue;
+            }
+            ended = true;
+            break;
+        }
+        if (own_group) fg.take_back();
     }
+    ForwardTermination::act_on_forwarded();
+    if (!ended) return -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;

@@ -56,6 +56,8 @@ void give_back() {
         write_all(g.fd, g.leave, g.leave_len);
         tcsetattr(g.fd, TCSADRAIN, &g.saved);
         break;
+    // A child may have left other modes behind (raw mode, no echo).
+    case Mode::Child:
     case Mode::KeyWait: tcsetattr(g.fd, TCSADRAIN, &g.saved); break;
     default: break;
     }
