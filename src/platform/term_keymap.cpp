@@ -1,6 +1,7 @@
 // Key tables: US-layout scan codes of the ASCII keys, the BIOS values of
 // the special keys with their modifiers, and the escape sequences that
 // terminals send for them.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -71,7 +72,7 @@ constexpr TildeKey kTildeKeys[] = {
     {20, F9},  {21, F10}, {23, F11}, {24, F12},
 };
 
-void add(KeyTable& table, std::string seq, uint16_t key) { table.emplace(std::move(seq), key); }
+void add(KeyTable& table, std::string seq, uint16_t key) { table.add(std::move(seq), key); }
 
 void add_letter_keys(KeyTable& t) {
     for (const LetterKey& k : kLetterKeys) {
@@ -156,7 +157,27 @@ KeyTable make_key_table(const std::vector<std::pair<std::string, uint16_t>>& ter
     add_letter_keys(table);
     add_tilde_keys(table);
     add_other_forms(table);
+    table.seal();
     return table;
+}
+
+void KeyTable::seal() {
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                               [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                   entries_.end());
+}
+
+const KeyTable::Entry* KeyTable::lower_bound(std::string_view seq) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), seq,
+                               [](const Entry& e, std::string_view s) { return std::string_view(e.first) < s; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+const KeyTable::Entry* KeyTable::find(std::string_view seq) const {
+    const Entry* e = lower_bound(seq);
+    return e && e->first == seq ? e : nullptr;
 }
 
 int esc_delay_ms(const char* escdelay, bool over_ssh) {

@@ -70,11 +70,10 @@ KeyDecoder::Result KeyDecoder::decode_escape(std::string_view bytes, bool settle
     if (bytes.size() == 1) return settled ? Result{Step::Key, 1, 0x011B} : Result{Step::NeedMore};
 
     for (size_t n = 2; n <= bytes.size() && n <= kMaxSequence; ++n) {
-        auto it = table_.find(bytes.substr(0, n));
-        if (it != table_.end()) return {Step::Key, n, it->second, true};
+        if (const KeyTable::Entry* e = table_.find(bytes.substr(0, n))) return {Step::Key, n, e->second, true};
     }
-    auto next = table_.lower_bound(bytes);
-    if (!settled && next != table_.end() && next->first.starts_with(bytes)) return {Step::NeedMore};
+    const KeyTable::Entry* next = table_.lower_bound(bytes);
+    if (!settled && next && next->first.starts_with(bytes)) return {Step::NeedMore};
 
     const char second = bytes[1];
     if (second == '[' || second == 'O') {

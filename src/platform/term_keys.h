@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +13,24 @@
 
 namespace plat {
 
-// Escape sequences and the keys they give.
-using KeyTable = std::map<std::string, uint16_t, std::less<>>;
+// Escape sequences and the keys they give: a sorted vector, built once at
+// start-up without a heap node per sequence. Of two entries for one
+// sequence the one added first stands.
+class KeyTable {
+public:
+    using Entry = std::pair<std::string, uint16_t>;
+    void add(std::string seq, uint16_t key) { entries_.emplace_back(std::move(seq), key); }
+    // Sorts what was added; call once before looking up.
+    void seal();
+    // The entry for seq, or nullptr.
+    const Entry* find(std::string_view seq) const;
+    // The first entry whose sequence is not less than seq, or nullptr.
+    const Entry* lower_bound(std::string_view seq) const;
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::vector<Entry> entries_;
+};
 
 // The table: the terminal's own sequences (from terminfo, taking
 // precedence) and then the built-in xterm, tmux/screen, rxvt, Linux-console
