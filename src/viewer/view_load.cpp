@@ -1,13 +1,19 @@
 // Reading the quick-reference document into its compact form: one text
 // buffer and a table of line offsets, so a document of millions of lines
 // needs no allocation per line. The document is read in blocks from a
-// regular file only.
+// regular file only. Runs of ordinary bytes are found eight bytes at a
+// time; the text buffer is sized from the file and the offset table from
+// the lines of the first block, and both are offered huge pages, as
+// faulting in a large buffer 4 KB at a time costs more than the copying.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -20,6 +26,47 @@ constexpr uint8_t kCR = 13, kLF = 10;
 
 // Bytes that end a piece, end the document or hide the rest of a line.
 bool is_special(uint8_t b) { return b == kCR || b == kLF || b == VIEW_EOF_MARK || b == 0; }
+
+// The first special byte in [p, p + n), or n. A word with no byte below
+// 27 (every special byte is) is passed over whole.
+size_t find_special(const char* p, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (((w - kOnes * 27) & ~w & kHigh) == 0) continue;
+        for (size_t j = i; j < i + 8; ++j)
+            if (is_special(static_cast<uint8_t>(p[j]))) return j;
+    }
+    for (; i < n; ++i)
+        if (is_special(static_cast<uint8_t>(p[i]))) return i;
+    return n;
+}
+
+// Asks for huge pages on the whole 2 MB pages of a large buffer; only a hint.
+void advise_huge_pages(const void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// Room for the offsets of a document of `total` bytes, judged from the
+// lines of its first block, within the cap.
+void reserve_offsets(ViewDocument& doc, size_t seen, size_t total, size_t cap) {
+    if (seen == 0 || total <= seen) return;
+    const double per_byte = static_cast<double>(doc.starts.size()) / static_cast<double>(seen);
+    const auto wanted = static_cast<size_t>(per_byte * static_cast<double>(total) * 1.05) + 64;
+    const size_t most = cap / sizeof(uint32_t);
+    doc.starts.reserve(std::min(wanted, most));
+    advise_huge_pages(doc.starts.data(), doc.starts.capacity() * sizeof(uint32_t));
+}
 
 }  // namespace
 
@@ -51,8 +98,7 @@ bool ViewSplitter::feed(std::string_view bytes) {
         if (!is_special(b)) {
             // A run of ordinary bytes, as far as the piece reaches, in one append.
             const size_t limit = std::min(VIEW_LINE_MAX - piece_, bytes.size() - i);
-            size_t run = 1;
-            while (run < limit && !is_special(static_cast<uint8_t>(bytes[i + run]))) ++run;
+            const size_t run = 1 + find_special(bytes.data() + i + 1, limit - 1);
             if (!hidden_) doc_.text.append(bytes.data() + i, run);
             i += run;
             piece_ += run;
@@ -95,15 +141,21 @@ ViewLoad view_load(int fd, ViewDocument& doc, size_t cap) {
     try {
         doc = ViewDocument{};
         struct stat st{};
-        if (::fstat(fd, &st) == 0 && st.st_size > 0)
-            doc.text.reserve(std::min(static_cast<size_t>(st.st_size), cap));
+        const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+        if (size > 0) {
+            doc.text.reserve(std::min(size, cap));
+            advise_huge_pages(doc.text.data(), doc.text.capacity());
+        }
         ViewSplitter split(doc, cap);
         std::string block(kBlock, '\0');
+        size_t taken = 0;
         for (;;) {
             const ssize_t got = ::read(fd, block.data(), block.size());
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;  // a read error ends the document as its end does
             if (!split.feed(std::string_view(block.data(), static_cast<size_t>(got)))) return ViewLoad::NoMemory;
+            if (taken == 0) reserve_offsets(doc, static_cast<size_t>(got), size, cap);
+            taken += static_cast<size_t>(got);
         }
         return split.finish() ? ViewLoad::Ok : ViewLoad::NoMemory;
     } catch (const std::bad_alloc&) {
