@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "files/browser.h"
+#include "files/dir.h"
 #include "screen/kbd.h"
 #include "screen/msg.h"
 #include "screen/vid.h"
@@ -79,7 +80,10 @@ void read_from_command_file(size_t max) {
         ++cmd_file_lines;
         return;
     }
-    win_printf(PANE_MESSAGE, 4, 'C', "finished reading %s", cmd_file_name);
+    // A long name shows its tail, so the notice stays inside the pane.
+    constexpr std::string_view kFinished = "finished reading ";
+    const size_t room = static_cast<size_t>(win_of(PANE_MESSAGE).width() - 2) - kFinished.size();
+    win_printf(PANE_MESSAGE, 4, 'C', "%s%s", kFinished, dir_path_tail(cmd_file_name, room));
     cmd_file_active = 0;
     if (cmd_file) std::fclose(cmd_file);
     cmd_file = nullptr;

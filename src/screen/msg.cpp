@@ -175,5 +175,5 @@ void msg_file_error(const std::string& message, const std::string& name) {
     win_clear(PANE_MESSAGE);
     win_printf(PANE_MESSAGE, 2, 'C', "%s", "FILE ERROR:");
     win_printf(PANE_MESSAGE, 4, 'C', "%s", message);
-    win_printf(PANE_MESSAGE, 5, 'C', "%s", name);
+    win_printf(PANE_MESSAGE, 5, 'C', "%s", win_fit_tail(PANE_MESSAGE, name));
 }

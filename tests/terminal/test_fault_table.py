@@ -571,6 +571,31 @@ def odd_name(binary, t, name, file_name, argument):
         w.remove()
 
 
+def long_commands_path(binary, build, t):
+    # The notice at the end of a commands file named by a long path: the
+    # machine question reads the empty file at start-up.
+    name = "a commands file at a long path"
+    w = Work()
+    deep = os.path.join("answers-kept-here", "for-the-machine-question")
+    os.makedirs(w.path(deep))
+    open(w.path(deep, "ops.txt"), "w").close()
+    shutil.copy(os.path.join(build, "CONFIG.OVR"), w.dir)
+    with open(w.path("ZIDEZ.CFG"), "w") as f:
+        f.write("commands = %s/ops.txt\n" % deep)
+    try:
+        with Session(binary, w.dir, env=w.env(ZIDEZ_MACHINE_ID="00")) as z:
+            # Answered from the file: the question does not wait for a key.
+            answered = at_menu(z, w) and z.wait_for("Allows you to edit or convert") \
+                and "Unknown Machine ID" not in z.text()
+            t.check(name + ": the machine question is answered from it", answered, tmuxlib.screen_dump(z))
+            t.check(name + ": its end notice left the frames intact", frame_intact(z) and z.row(6)[40:42] == "││",
+                    tmuxlib.screen_dump(z))
+            status = z.quit()
+            t.check(name + ": quits with the tty restored", status == 0 and tty_restored(z), "status %r" % status)
+    finally:
+        w.remove()
+
+
 # -- files that are not what they should be ------------------------------------
 # Where a document, an overlay, the message file or the configuration file
 # is expected: a FIFO, a device, a link loop, a directory, a file zidez may
@@ -827,6 +852,7 @@ def main():
             continue
         steps.append((n, lambda n=n, f=fault, a=needs_nobody: directory_fault(binary, t, n, f, a)))
     steps += [(n, lambda n=n, f=f, a=a: odd_name(binary, t, n, f, a)) for n, f, a in NAMES]
+    steps += [("long commands path", lambda: long_commands_path(binary, build, t))]
     for file_name, reach, shown in KIT_FILES:
         for kind, make, needs_nobody in KINDS:
             if needs_nobody and not nobody_ok:
