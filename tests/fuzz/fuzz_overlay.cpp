@@ -3,6 +3,7 @@
 // and ovl_run either ends the program with code 100 and the message of the
 // first check that fails, in the order the loader tests them, or enters
 // the code image (Lua source) in the sandbox and gives a state back.
+#include <cstdio>
 #include <string>
 
 #include "fuzz_support.h"
@@ -48,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const bool addresses_right = size >= 8 && word(bytes, 2) == OVL_CODE_BASE && word(bytes, 6) == OVL_DATA_BASE;
     const int found = ovl_find("CONFIG", 1);
+    if (found != (addresses_right ? 1 : 0))
+        std::fprintf(stderr, "ovl_find gave %d for %zu bytes, path %s\n", found, size, ovl_path.c_str());
     fz::require(found == (addresses_right ? 1 : 0));
     if (found) {
         fz::require(ovl_path == "CONFIG");
