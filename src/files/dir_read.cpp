@@ -32,17 +32,25 @@ void dir_reset() {
 namespace {
 
 // The whole directory in one listing (plat::find_all: no stat of each
-// entry), at most one entry past the cap; false when nothing matches.
-// The heap running out counts as a full list.
-bool list_matching(const std::string& pattern, int attributes, std::vector<plat::ListedEntry>& found,
-                   bool& no_memory) {
+// entry), straight into the list, at most one entry past the cap, which is
+// kept out of the list but leaves its attribute. False when nothing
+// matches; the heap running out counts as a full list.
+bool list_matching(const std::string& pattern, int attributes, bool& over_cap, bool& no_memory) {
     const size_t limit = dir_entry_cap == SIZE_MAX ? SIZE_MAX : dir_entry_cap + 1;
+    size_t found = 0;
+    plat::ListingReceiver to;
+    to.expect = [&](size_t count) { dir_entries.reserve(dir_entries.size() + std::min(count, dir_entry_cap)); };
+    to.take = [&](std::string& name, uint8_t attr) {
+        ++found;
+        dir_found_attr = attr;
+        if (dir_entries.size() < dir_entry_cap) dir_entries.push_back(DirEntry{std::move(name), attr, 0, 0});
+        else over_cap = true;
+    };
     try {
-        return plat::find_all(pattern, attributes, limit, found) && !found.empty();
+        return plat::find_all(pattern, attributes, limit, to) && found > 0;
     } catch (const std::bad_alloc&) {
         no_memory = true;
-        found.clear();
-        return false;
+        return !dir_entries.empty();
     }
 }
 
@@ -57,26 +65,16 @@ int dir_read(const std::string& path, std::string& mask, int attributes) {
     dir_free_list();
     dir_count = 0;
     int result = 1;
-    std::vector<plat::ListedEntry> found;
-    bool no_memory = false;
-    if (!list_matching(path + mask, attributes, found, no_memory)) {
+    bool over_cap = false, no_memory = false;
+    if (!list_matching(path + mask, attributes, over_cap, no_memory)) {
         if (no_memory) return 255;
         if (mask == "*.*") return 0;
         mask = "*.*";
         result = 2;
-        if (!list_matching(path + mask, attributes, found, no_memory)) return no_memory ? 255 : 0;
-    }
-    dir_found_attr = found.back().attr;
-    const size_t kept = std::min(found.size(), dir_entry_cap);
-    try {
-        dir_entries.reserve(kept);
-        for (size_t i = 0; i < kept; ++i)
-            dir_entries.push_back(DirEntry{std::move(found[i].name), found[i].attr, 0, 0});
-    } catch (const std::bad_alloc&) {
-        result = 255;
+        if (!list_matching(path + mask, attributes, over_cap, no_memory)) return no_memory ? 255 : 0;
     }
     dir_count = static_cast<int>(dir_entries.size());
-    return found.size() > dir_entry_cap ? 255 : result;
+    return over_cap || no_memory ? 255 : result;
 }
 
 void dir_free_list() {

@@ -64,6 +64,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 // pattern left over with only wildcards matches the end of the field, as a
 // DOS '?' matches the blank padding of a short name.
 bool match_field(std::string_view pat, std::string_view text) {
+    if (pat == "*") return true;
     size_t p = 0, t = 0, star_p = std::string_view::npos, star_t = 0;
     while (t < text.size()) {
         if (p < pat.size() && pat[p] == '*') {
@@ -309,7 +310,7 @@ struct Candidate {
 };
 using Piece = std::vector<Candidate>;
 
-constexpr size_t kPiece = 4096;
+constexpr size_t kPiece = 2048;  // a piece stays below the size malloc maps afresh
 
 // Decides each candidate as accept() would, without a stat where the
 // directory already tells a directory or a regular file.
@@ -335,24 +336,25 @@ void classify(Piece& piece, int fd, int attributes) {
 // Reads names in pieces; full pieces are decided by helper threads while
 // reading goes on, the last one here. Reading stops once enough names are
 // taken for the limit.
-bool find_all(const std::string& pattern, int attributes, size_t limit, std::vector<ListedEntry>& out) {
-    out.clear();
+bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to) {
+    size_t given = 0;
     OpenedDir d;
     if (!open_pattern_dir(pattern, d)) return false;
-    DIR* dir = fdopendir(d.fd);
-    if (!dir) {
+    std::unique_ptr<DIR, int (*)(DIR*)> opened(fdopendir(d.fd), closedir);
+    if (!opened) {
         close(d.fd);
         return false;
     }
+    DIR* dir = opened.get();
     const MaskTest test(d.mask);
     std::deque<Piece> pieces(1);
     if (!is_root(d.st))
         for (const char* dot : {".", ".."})
             if (test.fits(dot)) pieces.back().push_back(Candidate{dot, DT_DIR});
     bool at_end = false;
-    while (!at_end && out.size() < limit) {
+    while (!at_end && given < limit) {
         DirWorkers workers(d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
-        for (size_t wanted = limit - out.size(); wanted > 0;) {
+        for (size_t wanted = limit - given; wanted > 0;) {
             dirent* e = readdir(dir);
             if (!e) {
                 at_end = true;
@@ -368,13 +370,18 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, std::vec
         }
         classify(pieces.back(), d.fd, attributes);
         workers.finish();
-        out.reserve(std::min(limit, out.size() + (pieces.size() - 1) * kPiece + pieces.back().size()));
+        size_t taken = 0;
+        for (const Piece& piece : pieces)
+            for (const Candidate& c : piece) taken += c.taken;
+        if (to.expect) to.expect(std::min(taken, limit - given));
         for (Piece& piece : pieces)
             for (Candidate& c : piece)
-                if (c.taken && out.size() < limit) out.push_back(ListedEntry{std::move(c.name), c.attr});
+                if (c.taken && given < limit) {
+                    to.take(c.name, c.attr);
+                    ++given;
+                }
         pieces.assign(1, Piece{});
     }
-    closedir(dir);
     return true;
 }
 

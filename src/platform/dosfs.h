@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,11 +65,13 @@ private:
 // sizes: the type comes from the directory where it tells it, and the
 // read-only test of a large directory runs on several threads. At most
 // limit entries. False when the directory cannot be read.
-struct ListedEntry {
-    std::string name;
-    uint8_t attr = 0;
+// The receiver is told how many entries follow (expect, when set), then
+// given each; take may move the name away.
+struct ListingReceiver {
+    std::function<void(size_t count)> expect;
+    std::function<void(std::string& name, uint8_t attr)> take;
 };
-bool find_all(const std::string& pattern, int attributes, size_t limit, std::vector<ListedEntry>& out);
+bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to);
 
 // The process's current directory, ending in '/'.
 std::string current_dir();

@@ -28,10 +28,13 @@ Listed by_search(const std::string& pattern, int attributes) {
 }
 
 Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SIZE_MAX) {
-    std::vector<plat::ListedEntry> entries;
     Listed out;
-    if (!plat::find_all(pattern, attributes, limit, entries)) return {{"<unreadable>", -1}};
-    for (const plat::ListedEntry& e : entries) out.emplace_back(e.name, e.attr);
+    size_t expected = 0;
+    plat::ListingReceiver to;
+    to.expect = [&](size_t count) { expected += count; };
+    to.take = [&](std::string& name, uint8_t attr) { out.emplace_back(std::move(name), attr); };
+    if (!plat::find_all(pattern, attributes, limit, to)) return {{"<unreadable>", -1}};
+    if (expected != out.size()) return {{"<told " + std::to_string(expected) + ">", -2}};
     return out;
 }
 
