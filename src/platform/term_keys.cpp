@@ -48,14 +48,17 @@ int KeyDecoder::ms_until_expiry(uint64_t now_ms) const {
     return now_ms >= deadline ? 0 : static_cast<int>(deadline - now_ms);
 }
 
-// Pre: settled means no more bytes will complete what is pending.
+// Pre: settled means no more bytes will complete what is pending. The
+// bytes taken are dropped once at the end, so a long paste costs its length.
 void KeyDecoder::run(bool settled, std::deque<uint16_t>& out) {
-    while (!pending_.empty()) {
-        const Result r = decode(pending_, settled);
-        if (r.step == Step::NeedMore) return;
+    size_t taken = 0;
+    while (taken < pending_.size()) {
+        const Result r = decode(std::string_view(pending_).substr(taken), settled);
+        if (r.step == Step::NeedMore) break;
         if (r.step == Step::Key) out.push_back(r.key);
-        pending_.erase(0, r.length);
+        taken += r.length;
     }
+    pending_.erase(0, taken);
 }
 
 KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool settled) const {
@@ -69,8 +72,13 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool settled) cons
 KeyDecoder::Result KeyDecoder::decode_escape(std::string_view bytes, bool settled) const {
     if (bytes.size() == 1) return settled ? Result{Step::Key, 1, 0x011B} : Result{Step::NeedMore};
 
+    // The shortest known sequence the bytes begin with; no longer one can
+    // match once no sequence begins with the prefix.
     for (size_t n = 2; n <= bytes.size() && n <= kMaxSequence; ++n) {
-        if (const KeyTable::Entry* e = table_.find(bytes.substr(0, n))) return {Step::Key, n, e->second, true};
+        const std::string_view prefix = bytes.substr(0, n);
+        const KeyTable::Entry* e = table_.lower_bound(prefix);
+        if (!e || !e->first.starts_with(prefix)) break;
+        if (e->first == prefix) return {Step::Key, n, e->second, true};
     }
     const KeyTable::Entry* next = table_.lower_bound(bytes);
     if (!settled && next && next->first.starts_with(bytes)) return {Step::NeedMore};
@@ -87,11 +95,15 @@ KeyDecoder::Result KeyDecoder::decode_escape(std::string_view bytes, bool settle
     if (second == '\x1b') {
         // ESC before an escape sequence is Alt with that key; before
         // anything else the first ESC is an Esc key of its own.
-        const Result inner = decode_escape(bytes.substr(1), settled);
+        // Only the next key decides, and none is longer than kMaxSequence:
+        // so a run of Esc bytes costs no recursion deeper than that.
+        const Result inner = decode_escape(bytes.substr(1, kMaxSequence + 1), settled);
         if (inner.step == Step::NeedMore) return inner;
         if (!inner.sequence) return {Step::Key, 1, 0x011B};
         const uint16_t alt = inner.step == Step::Key ? alt_key(inner.key) : 0;
-        return {alt ? Step::Key : Step::Skip, 1 + inner.length, alt, true};
+        // Not a sequence itself: an ESC before this one is an Esc key of its
+        // own, so a run of Esc bytes ends in Esc keys and one Alt key.
+        return {alt ? Step::Key : Step::Skip, 1 + inner.length, alt, false};
     }
 
     const Result inner = decode(bytes.substr(1), settled);

@@ -207,3 +207,20 @@ TEST(TermKeys, OutsideUtf8HighBytesAreIgnored) {
 }
 
 }  // namespace
+
+// Found by fuzzing: a long run of Esc bytes recursed once per byte (65,536
+// overflowed the stack) and took time in the square of its length.
+TEST(TermKeys, LongEscRunSettlesIntoEscKeys) {
+    const std::deque<uint16_t> keys = decode_all(std::string(65536, '\x1b'));
+    ASSERT_EQ(keys.size(), 65536u);
+    for (uint16_t k : keys) ASSERT_EQ(k, 0x011B);
+}
+
+TEST(TermKeys, EscRunBeforeASequenceEndsInAlt) {
+    // The last Esc before an escape sequence is Alt with its key.
+    const std::deque<uint16_t> keys = decode_all(std::string(3, '\x1b') + "\x1b[A");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], 0x011B);
+    EXPECT_EQ(keys[1], 0x011B);
+    EXPECT_EQ(keys[2], 0x9800);
+}
