@@ -46,7 +46,12 @@ bool move_to(const std::string& name, std::string& path) {
 
 void report_no_match(const std::string& used_mask) {
     win_clear(PANE_MESSAGE);
-    win_printf(PANE_MESSAGE, 3, 'L', "  No files with Dir Mask %s", used_mask);
+    // A mask of full length would reach over the frame: the leading blanks
+    // give way first, then the line is cut at the frame.
+    std::string line = fmt("  No files with Dir Mask %s", used_mask);
+    const size_t room = static_cast<size_t>(win_of(PANE_MESSAGE).width() - 2);
+    while (line.size() > room && line[0] == ' ') line.erase(0, 1);
+    win_printf(PANE_MESSAGE, 3, 'L', "%s", line.substr(0, room));
     win_printf(PANE_MESSAGE, 4, 'L', "  in this directory.");
     win_printf(PANE_MESSAGE, 6, 'L', "  Dir Mask set to *.*");
     dir_press_any_key();

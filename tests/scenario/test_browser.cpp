@@ -347,3 +347,16 @@ TEST_F(Browser, RootHasNoParentEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mask of the full twelve characters: the no-match line keeps inside the
+// Message Center (it ran one cell over the right frame).
+TEST_F(Browser, NoMatchLineWithAFullLengthMaskStaysInsideTheFrame) {
+    t.file("a.txt");
+    ASSERT_EQ(pick({}, "ABCDEFGH.PLD"), -1);
+    EXPECT_TRUE(message_has("No files with Dir Mask ABCDEFGH.PLD"));
+    EXPECT_EQ(h.at(5, 79, 1), "\xB3");
+}
+
+}  // namespace
