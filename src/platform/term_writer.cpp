@@ -1,7 +1,10 @@
 // ANSI writer. Colour: BIOS colour numbers have blue in bit 0 and red in
-// bit 2, ANSI the other way round, so the two bits are swapped. Every SGR
-// starts from a reset, so no attribute state is carried between cells
-// except the last one sent in this update.
+// bit 2, ANSI the other way round, so the two bits are swapped. The first
+// SGR of an update starts from a reset; later ones change only what differs
+// from the attribute before when that is shorter. Each run of changed cells
+// is positioned absolutely (in the shortest form), and a short stretch of
+// unchanged cells between two runs of a row is written over when that costs
+// fewer bytes than the jump.
 #include "platform/term_writer.h"
 
 #include <string>
@@ -15,12 +18,43 @@ constexpr char kAnsiOfBios[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 
+constexpr int kMaxBridge = 8;  // unchanged cells a run may be carried over
+
+// CUP, leaving out the parameters that are 1.
 void append_move(std::string& out, int row, int col) {
     out += "\x1b[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(col + 1);
+    if (row > 0 || col > 0) out += std::to_string(row + 1);
+    if (col > 0) {
+        out += ';';
+        out += std::to_string(col + 1);
+    }
     out += 'H';
+}
+
+// The SGR parameters that turn the terminal from attribute `from` into
+// `to`, from what sgr_for sets; empty when both look the same.
+std::string sgr_params_between(uint8_t from, uint8_t to, const TermCaps& caps) {
+    std::string p;
+    auto add = [&p](const std::string& code) {
+        if (!p.empty()) p += ';';
+        p += code;
+    };
+    const int ffg = from & 0x0F, tfg = to & 0x0F;
+    const int fbg = (from >> 4) & 0x07, tbg = (to >> 4) & 0x07;
+    if (caps.mono) {
+        if ((ffg & 8) != (tfg & 8)) add(tfg & 8 ? "1" : "22");
+        if ((fbg == 7) != (tbg == 7)) add(tbg == 7 ? "7" : "27");
+    } else {
+        if (caps.bright_colors) {
+            if (ffg != tfg) add(std::string(tfg >= 8 ? "9" : "3") + kAnsiOfBios[tfg & 7]);
+        } else {
+            if ((ffg >= 8) != (tfg >= 8)) add(tfg >= 8 ? "1" : "22");
+            if ((ffg & 7) != (tfg & 7)) add(std::string("3") + kAnsiOfBios[tfg & 7]);
+        }
+        if (fbg != tbg) add(std::string("4") + kAnsiOfBios[tbg]);
+    }
+    if ((from & 0x80) != (to & 0x80)) add(to & 0x80 ? "5" : "25");
+    return p;
 }
 
 // Writes one cell's glyph, switching the line-drawing set on or off.
@@ -60,7 +94,13 @@ struct RowWriter {
 
     void cell(Cell c) {
         if (c.attr != attr) {
-            out += sgr_for(c.attr, caps);
+            const std::string full = sgr_for(c.attr, caps);
+            if (attr < 0) {
+                out += full;
+            } else {
+                const std::string change = sgr_params_between(static_cast<uint8_t>(attr), c.attr, caps);
+                if (!change.empty()) out += change.size() + 3 < full.size() ? "\x1b[" + change + "m" : full;
+            }
             attr = c.attr;
         }
         append_glyph(out, c.ch, caps, in_acs);
@@ -71,19 +111,40 @@ struct RowWriter {
     }
 };
 
+// Whether writing cells [from, to) of an unchanged stretch, then the cell
+// at `to`, sends fewer bytes than jumping to `to` and writing it there.
+bool cheaper_to_bridge(const RowWriter& w, const Cell* next, int from, int to, int row) {
+    std::string over, jump;
+    RowWriter a{w.caps, over, w.attr, w.in_acs};
+    for (int c = from; c <= to; ++c) a.cell(next[c]);
+    RowWriter b{w.caps, jump, w.attr, w.in_acs};
+    append_move(jump, row, to);
+    b.cell(next[to]);
+    return over.size() < jump.size();
+}
+
+bool same(const Cell* prev, const Cell* next, int col) { return prev && prev[col] == next[col]; }
+
 // Draws the cells of one row that differ from prev (all of them without
-// prev), one positioned run per stretch of changed cells. True if any.
+// prev): a positioned run per stretch of changed cells, carried over short
+// unchanged stretches where that is cheaper. True if any.
 bool draw_row(RowWriter& w, const Cell* prev, const Cell* next, int row) {
     bool any = false;
     int col = 0;
     while (col < kCols) {
-        if (prev && prev[col] == next[col]) {
+        if (same(prev, next, col)) {
             ++col;
             continue;
         }
         append_move(w.out, row, col);
-        while (col < kCols && !(prev && prev[col] == next[col])) w.cell(next[col++]);
         any = true;
+        for (;;) {
+            while (col < kCols && !same(prev, next, col)) w.cell(next[col++]);
+            int end = col;
+            while (end < kCols && end - col <= kMaxBridge && same(prev, next, end)) ++end;
+            if (end >= kCols || end - col > kMaxBridge || !cheaper_to_bridge(w, next, col, end, row)) break;
+            while (col < end) w.cell(next[col++]);
+        }
     }
     return any;
 }

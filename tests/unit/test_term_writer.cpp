@@ -63,7 +63,53 @@ TEST(TermWriter, RunsAreSeparateAndShareTheLastAttribute) {
     EXPECT_BYTES(plat::render_frame(&a, b, TermCaps{}),
                  "\x1b[1;11H\x1b[0;37;44mabc"
                  "\x1b[1;21Hd"
-                 "\x1b[25;80H\x1b[0;34;47me");
+                 "\x1b[25;80H\x1b[34;47me");  // only what changes from the attribute before
+}
+
+TEST(TermWriter, ShortUnchangedStretchIsWrittenOver) {
+    Frame a = blank();
+    put(a, 6, 45, "  Allows you to edit", 0x17);
+    Frame b = a;
+    put(b, 6, 45, "  This function will", 0x17);
+    // "Th" and "is fun" change, " " and "ction " and "w" do not: writing a
+    // cell or two is cheaper than the jump; a long stretch is jumped.
+    EXPECT_BYTES(plat::render_frame(&a, b, TermCaps{}), "\x1b[7;48H\x1b[0;37;44mThis function will");
+    Frame c = a;
+    put(c, 6, 45, "X", 0x17);
+    put(c, 6, 64, "Y", 0x17);
+    EXPECT_BYTES(plat::render_frame(&a, c, TermCaps{}), "\x1b[7;46H\x1b[0;37;44mX\x1b[7;65HY");
+}
+
+TEST(TermWriter, AttributeChangesSendOnlyWhatDiffers) {
+    TermCaps eight;
+    eight.bright_colors = false;
+    TermCaps mono;
+    mono.mono = true;
+    const struct { uint8_t from, to; const TermCaps* caps; const char* sent; } cases[] = {
+        {0x17, 0x1F, nullptr, "\x1b[97mb"},         // foreground only
+        {0x17, 0x71, nullptr, "\x1b[34;47mb"},
+        {0x70, 0xF0, nullptr, "\x1b[5mb"},          // blink on
+        {0xF0, 0x70, nullptr, "\x1b[25mb"},         // blink off
+        {0x1F, 0x17, &eight, "\x1b[22mb"},          // bold off, same colour
+        {0x17, 0x1E, &eight, "\x1b[1;33mb"},
+        {0x07, 0x70, &mono, "\x1b[7mb"},            // reverse on
+        {0x70, 0x07, &mono, "\x1b[0mb"},            // off: the reset is shorter
+        {0x0F, 0x1A, &mono, "b"},                  // both bright on a monochrome display
+        {0xF0, 0x0F, nullptr, "\x1b[0;97;40mb"},    // the full form when it is shorter
+    };
+    for (const auto& c : cases) {
+        const TermCaps& caps = c.caps ? *c.caps : TermCaps{};
+        Frame x = blank();
+        put(x, 0, 0, "a", c.from);
+        put(x, 0, 1, "c", c.to);
+        Frame y = x;
+        put(y, 0, 0, "A", c.from);
+        put(y, 0, 1, "b", c.to);
+        const std::string out = plat::render_frame(&x, y, caps);
+        const std::string first = "\x1b[H" + plat::sgr_for(c.from, caps) + "A";
+        ASSERT_EQ(out.rfind(first, 0), 0u) << printable(out);
+        EXPECT_BYTES(out.substr(first.size()), c.sent) << "from " << int(c.from) << " to " << int(c.to);
+    }
 }
 
 TEST(TermWriter, AttributeChangeAloneResendsTheCell) {
@@ -89,7 +135,7 @@ TEST(TermWriter, CursorMovesShowsAndHides) {
     // Drawing moves the terminal's cursor: it is put back afterwards.
     Frame c = b;
     put(c, 0, 0, "Z", 0x07);
-    EXPECT_BYTES(plat::render_frame(&b, c, TermCaps{}), "\x1b[1;1H\x1b[0;37;40mZ\x1b[5;10H");
+    EXPECT_BYTES(plat::render_frame(&b, c, TermCaps{}), "\x1b[H\x1b[0;37;40mZ\x1b[5;10H");
 }
 
 TEST(TermWriter, FullRedrawClearsAndDrawsEveryRow) {
@@ -97,10 +143,10 @@ TEST(TermWriter, FullRedrawClearsAndDrawsEveryRow) {
     put(f, 0, 0, "T", 0x07);
     f.cursor_row = 1;
     const std::string out = plat::render_frame(nullptr, f, TermCaps{});
-    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[1;1H\x1b[0;37;40mT  ", 0), 0u) << printable(out);
-    for (int row = 1; row <= 25; ++row)
-        EXPECT_NE(out.find("\x1b[" + std::to_string(row) + ";1H"), std::string::npos) << row;
-    EXPECT_TRUE(out.ends_with("\x1b[2;1H\x1b[?25h")) << printable(out);
+    EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[H\x1b[0;37;40mT  ", 0), 0u) << printable(out);
+    for (int row = 2; row <= 25; ++row)
+        EXPECT_NE(out.find("\x1b[" + std::to_string(row) + "H"), std::string::npos) << row;
+    EXPECT_TRUE(out.ends_with("\x1b[2H\x1b[?25h")) << printable(out);
 }
 
 TEST(TermWriter, ColourAttributes) {
@@ -135,7 +181,7 @@ TEST(TermWriter, MonochromeUsesNoColourCodes) {
     const Frame a = blank();
     Frame b = a;
     put(b, 0, 0, "ab", 0x70);
-    EXPECT_BYTES(plat::render_frame(&a, b, mono), "\x1b[1;1H\x1b[0;7mab");
+    EXPECT_BYTES(plat::render_frame(&a, b, mono), "\x1b[H\x1b[0;7mab");
 }
 
 TEST(TermWriter, ControlBytesAndBoxCharactersAsGlyphs) {
@@ -144,7 +190,7 @@ TEST(TermWriter, ControlBytesAndBoxCharactersAsGlyphs) {
     const uint8_t bytes[] = {0x00, 0x01, 0x0A, 0x10, 0x11, 0x1B, 0x7F, 0xC9, 0xCD, 0xBB, 0xB3, 0xC4};
     for (int i = 0; i < 12; ++i) b.cells[i] = Cell{bytes[i], 0x07};
     EXPECT_BYTES(plat::render_frame(&a, b, TermCaps{}),
-                 "\x1b[1;1H\x1b[0;37;40m"
+                 "\x1b[H\x1b[0;37;40m"
                  " \u263A\u25D9\u25BA\u25C4\u2190\u2302\u2554\u2550\u2557\u2502\u2500");
 }
 
@@ -185,20 +231,20 @@ TEST(TermWriter, FallbacksOutsideUtf8) {
     Frame b = a;
     const uint8_t bytes[] = {0xC9, 0xCD, 0xBB, 'x', 0x10, 0x82, 0xDA};
     for (int i = 0; i < 7; ++i) b.cells[i] = Cell{bytes[i], 0x07};
-    EXPECT_BYTES(plat::render_frame(&a, b, ascii), "\x1b[1;1H\x1b[0;37;40m+=+x>e+");
+    EXPECT_BYTES(plat::render_frame(&a, b, ascii), "\x1b[H\x1b[0;37;40m+=+x>e+");
     // 0x10 has a VT100 arrow, but this terminal's acsc lacks '+': ASCII then.
-    EXPECT_BYTES(plat::render_frame(&a, b, vt100), "\x1b[1;1H\x1b[0;37;40m\x0elqk\x0fx>e\x0el\x0f");
+    EXPECT_BYTES(plat::render_frame(&a, b, vt100), "\x1b[H\x1b[0;37;40m\x0elqk\x0fx>e\x0el\x0f");
     // A full redraw first leaves any line-drawing set a child left selected.
     EXPECT_EQ(plat::render_frame(nullptr, b, vt100).rfind("\x1b[?25l\x1b[0m\x0f\x1b[H\x1b[2J", 0), 0u);
 }
 
 TEST(TermWriter, TextLeftForAChildProgram) {
     Frame f = blank();
-    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2J\x1b[1;1H");
+    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2J\x1b[H");
 
     put(f, 0, 0, "Type EXIT to go back to KESL menu.", 0x07);
     f.cursor_row = 1;
-    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2JType EXIT to go back to KESL menu.\x1b[2;1H");
+    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2JType EXIT to go back to KESL menu.\x1b[2H");
 
     // Rows down to the last non-blank one, blanks at their ends cut, no
     // attributes; glyphs as on the screen.
