@@ -230,8 +230,9 @@ class Pane:
         capture-pane with escapes; blanks past a row's end fill it."""
         rows = self.command("capture-pane -p -e -N -t b")
         grid = []
+        state = {}  # tmux writes only attribute changes, carried across rows
         for row in (rows + [""] * self.height)[:self.height]:
-            grid.append(_parse_row(row, self.width))
+            grid.append(_parse_row(row, self.width, state))
         return grid
 
     def pid(self):
@@ -278,10 +279,10 @@ def _apply_sgr(state, params):
     return state
 
 
-def _parse_row(row, width):
-    """One captured row as (character, attributes) cells."""
+def _parse_row(row, width, state):
+    """One captured row as (character, attributes) cells; state is the
+    attribute state the row starts in, and is left as the row ends it."""
     cells = []
-    state = {}
     i = 0
     while i < len(row):
         m = _SGR.match(row, i)
