@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -27,17 +28,23 @@ constexpr uint8_t kCR = 13, kLF = 10;
 // Bytes that end a piece, end the document or hide the rest of a line.
 bool is_special(uint8_t b) { return b == kCR || b == kLF || b == VIEW_EOF_MARK || b == 0; }
 
-// The first special byte in [p, p + n), or n. A word with no byte below
-// 27 (every special byte is) is passed over whole.
+// The first special byte in [p, p + n), or n. Eight bytes at a time: a
+// byte equal to v becomes zero in w ^ v, and the zero-byte test marks the
+// lowest zero byte exactly (a borrow can only mark bytes above it).
 size_t find_special(const char* p, size_t n) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        if (((w - kOnes * 27) & ~w & kHigh) == 0) continue;
-        for (size_t j = i; j < i + 8; ++j)
-            if (is_special(static_cast<uint8_t>(p[j]))) return j;
+        const uint64_t hits = zero_bytes(w) | zero_bytes(w ^ (kOnes * kLF)) | zero_bytes(w ^ (kOnes * kCR)) |
+                              zero_bytes(w ^ (kOnes * VIEW_EOF_MARK));
+        if (hits) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<size_t>(std::countr_zero(hits) / 8);
+            break;  // the bytes from i on, one at a time
+        }
     }
     for (; i < n; ++i)
         if (is_special(static_cast<uint8_t>(p[i]))) return i;
