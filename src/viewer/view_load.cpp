@@ -1,14 +1,18 @@
-// Reading the quick-reference document into its compact form: one text
-// buffer and a table of line offsets, so a document of millions of lines
-// needs no allocation per line. The document is read in blocks from a
-// regular file only. Runs of ordinary bytes are found eight bytes at a
-// time; the text buffer is sized from the file and the offset table from
-// the lines of the first block, and both are offered huge pages, as
-// faulting in a large buffer 4 KB at a time costs more than the copying.
+// Indexing the quick-reference document: the file is read in blocks into
+// one reused buffer that stays in the cache, and only the index (where
+// each line begins, how much of it shows) is kept, so a large document
+// costs no copy of its text. Special bytes are found sixteen bytes at a
+// time with SSE2 on x86-64, eight at a time elsewhere. The index is sized
+// from the lines of the first block. The lines shown are read back with
+// one pread for the window.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -16,22 +20,43 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr size_t kBlock = 1 << 20;
+constexpr size_t kBlock = 256 << 10;
 constexpr uint8_t kCR = 13, kLF = 10;
 
 // Bytes that end a piece, end the document or hide the rest of a line.
 bool is_special(uint8_t b) { return b == kCR || b == kLF || b == VIEW_EOF_MARK || b == 0; }
 
-// The first special byte in [p, p + n), or n. Eight bytes at a time: a
-// byte equal to v becomes zero in w ^ v, and the zero-byte test marks the
-// lowest zero byte exactly (a borrow can only mark bytes above it).
-size_t find_special(const char* p, size_t n) {
+#if defined(__SSE2__)
+// The first special byte in [p, p + n), or n; bytes up to p + avail may be
+// read (avail >= n), so the last step needs no byte loop when there is room.
+size_t find_special(const char* p, size_t n, size_t avail) {
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR)), lf = _mm_set1_epi8(static_cast<char>(kLF));
+    const __m128i eof = _mm_set1_epi8(static_cast<char>(VIEW_EOF_MARK)), nul = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i < n && i + 16 <= avail; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, nul)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return std::min(n, i + static_cast<size_t>(std::countr_zero(mask)));
+    }
+    for (; i < n; ++i)
+        if (is_special(static_cast<uint8_t>(p[i]))) return i;
+    return n;
+}
+#else
+// The same eight bytes at a time: a byte equal to v becomes zero in w ^ v,
+// and the zero-byte test marks the lowest zero byte exactly (a borrow can
+// only mark bytes above it).
+size_t find_special(const char* p, size_t n, size_t /*avail*/) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
     size_t i = 0;
@@ -50,6 +75,7 @@ size_t find_special(const char* p, size_t n) {
         if (is_special(static_cast<uint8_t>(p[i]))) return i;
     return n;
 }
+#endif
 
 // Asks for huge pages on the whole 2 MB pages of a large buffer; only a hint.
 void advise_huge_pages(const void* data, size_t bytes) {
@@ -64,71 +90,126 @@ void advise_huge_pages(const void* data, size_t bytes) {
 #endif
 }
 
-// Room for the offsets of a document of `total` bytes, judged from the
-// lines of its first block, within the cap.
-void reserve_offsets(ViewDocument& doc, size_t seen, size_t total, size_t cap) {
-    if (seen == 0 || total <= seen) return;
-    const double per_byte = static_cast<double>(doc.starts.size()) / static_cast<double>(seen);
-    const auto wanted = static_cast<size_t>(per_byte * static_cast<double>(total) * 1.05) + 64;
-    const size_t most = cap / sizeof(uint32_t);
-    doc.starts.reserve(std::min(wanted, most));
-    advise_huge_pages(doc.starts.data(), doc.starts.capacity() * sizeof(uint32_t));
+template <typename T>
+void reserve_hinted(std::vector<T>& v, size_t n) {
+    v.reserve(n);
+    advise_huge_pages(v.data(), v.capacity() * sizeof(T));
 }
 
 }  // namespace
 
-bool ViewSplitter::end_line() {
-    first_ = false;
-    piece_ = 0;
-    hidden_ = false;
-    // Offsets are 32 bits: a larger text counts as not fitting.
-    if (doc_.text.size() > std::numeric_limits<uint32_t>::max()) {
-        full_ = true;
-        return false;
+ViewDocument::~ViewDocument() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ViewDocument::ViewDocument(ViewDocument&& other) noexcept
+    : starts_(std::move(other.starts_)),
+      lengths_(std::move(other.lengths_)),
+      visible_(std::exchange(other.visible_, 0)),
+      fd_(std::exchange(other.fd_, -1)),
+      bytes_(std::move(other.bytes_)) {}
+
+ViewDocument& ViewDocument::operator=(ViewDocument&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        starts_ = std::move(other.starts_);
+        lengths_ = std::move(other.lengths_);
+        visible_ = std::exchange(other.visible_, 0);
+        fd_ = std::exchange(other.fd_, -1);
+        bytes_ = std::move(other.bytes_);
     }
-    doc_.starts.push_back(static_cast<uint32_t>(doc_.text.size()));
+    return *this;
+}
+
+// Up to n bytes of the source from offset; fewer where it ends (a file may
+// have shrunk since it was indexed) or cannot be read.
+size_t ViewDocument::read_source(size_t offset, char* out, size_t n) const {
+    if (fd_ < 0) {
+        if (offset >= bytes_.size()) return 0;
+        n = std::min(n, bytes_.size() - offset);
+        std::memcpy(out, bytes_.data() + offset, n);
+        return n;
+    }
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+std::vector<std::string> ViewDocument::fetch(size_t first, size_t count) const {
+    std::vector<std::string> out(count);
+    if (count == 0) return out;
+    const size_t last = first + count - 1;
+    const size_t from = starts_[first];
+    std::string window(starts_[last] + lengths_[last] - from, '\0');
+    const size_t got = read_source(from, window.data(), window.size());
+    for (size_t k = 0; k < count; ++k) {
+        const size_t at = starts_[first + k] - from;
+        if (at < got) out[k].assign(window, at, std::min(size_t{lengths_[first + k]}, got - at));
+    }
+    return out;
+}
+
+void ViewSplitter::end_line(uint64_t next) {
+    first_ = false;
+    if (start_ > std::numeric_limits<uint32_t>::max()) {
+        full_ = true;
+        return;
+    }
+    doc_.starts_.push_back(static_cast<uint32_t>(start_));
+    doc_.lengths_.push_back(static_cast<uint8_t>(shown_));
+    doc_.visible_ += shown_;
+    start_ = next;
+    piece_ = shown_ = 0;
+    hidden_ = false;
     if (doc_.footprint() > cap_) full_ = true;
-    return !full_;
 }
 
 bool ViewSplitter::feed(std::string_view bytes) {
+    const char* const p = bytes.data();
+    const size_t n = bytes.size();
     size_t i = 0;
-    while (i < bytes.size() && !ended_ && !full_) {
-        const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    while (i < n && !ended_ && !full_) {
+        const uint8_t b = static_cast<uint8_t>(p[i]);
         if (skip_lf_) {
             skip_lf_ = false;
             if (b == kLF) {
-                ++i;
+                start_ = fed_ + ++i;
                 continue;
             }
         }
         if (!is_special(b)) {
-            // A run of ordinary bytes, as far as the piece reaches, in one append.
-            const size_t limit = std::min(VIEW_LINE_MAX - piece_, bytes.size() - i);
-            const size_t run = 1 + find_special(bytes.data() + i + 1, limit - 1);
-            if (!hidden_) doc_.text.append(bytes.data() + i, run);
+            // A run of ordinary bytes, as far as the piece reaches.
+            const size_t limit = std::min(VIEW_LINE_MAX - piece_, n - i);
+            const size_t run = 1 + find_special(p + i + 1, limit - 1, n - i - 1);
+            if (!hidden_) shown_ += run;
             i += run;
             piece_ += run;
-            if (piece_ == VIEW_LINE_MAX) end_line();
+            if (piece_ == VIEW_LINE_MAX) end_line(fed_ + i);
             continue;
         }
         ++i;
         if (b == kCR || b == kLF) {
             skip_lf_ = b == kCR;
-            end_line();
+            end_line(fed_ + i);
         } else if (b == VIEW_EOF_MARK) {
             ended_ = true;
-            if (piece_ > 0 || first_) end_line();
+            if (piece_ > 0 || first_) end_line(fed_ + i);
         } else {  // NUL: taken, but nothing after it shows
             hidden_ = true;
-            if (++piece_ == VIEW_LINE_MAX) end_line();
+            if (++piece_ == VIEW_LINE_MAX) end_line(fed_ + i);
         }
     }
+    fed_ += n;
     return !full_;
 }
 
 bool ViewSplitter::finish() {
-    if (!ended_ && !full_ && (piece_ > 0 || first_)) end_line();
+    if (!ended_ && !full_ && (piece_ > 0 || first_)) end_line(fed_);
     ended_ = true;
     return !full_;
 }
@@ -144,40 +225,59 @@ int view_open(const std::string& path) {
     return fd;
 }
 
+namespace {
+
+// Room in the index for a document of `total` bytes, judged from the lines
+// of its first `seen` bytes, within what the cap allows.
+void reserve_index(std::vector<uint32_t>& starts, std::vector<uint8_t>& lengths, size_t seen, size_t total,
+                   size_t cap) {
+    if (seen == 0 || total <= seen) return;
+    const double per_byte = static_cast<double>(lengths.size()) / static_cast<double>(seen);
+    const auto wanted = static_cast<size_t>(per_byte * static_cast<double>(total) * 1.05) + 64;
+    const size_t lines = std::min(wanted, cap / sizeof(uint32_t));
+    reserve_hinted(starts, lines);
+    reserve_hinted(lengths, lines);
+}
+
+}  // namespace
+
 ViewLoad view_load(int fd, ViewDocument& doc, size_t cap) {
+    doc = ViewDocument{};
     try {
-        doc = ViewDocument{};
         struct stat st{};
         const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-        if (size > 0) {
-            doc.text.reserve(std::min(size, cap));
-            advise_huge_pages(doc.text.data(), doc.text.capacity());
-        }
         ViewSplitter split(doc, cap);
-        std::string block(kBlock, '\0');
-        size_t taken = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, block.data(), block.size());
+        const std::unique_ptr<char[]> block(new char[kBlock]);
+        bool fits = true;
+        for (size_t taken = 0; fits;) {
+            const ssize_t got = ::read(fd, block.get(), kBlock);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;  // a read error ends the document as its end does
-            if (!split.feed(std::string_view(block.data(), static_cast<size_t>(got)))) return ViewLoad::NoMemory;
-            if (taken == 0) reserve_offsets(doc, static_cast<size_t>(got), size, cap);
+            fits = split.feed(std::string_view(block.get(), static_cast<size_t>(got)));
+            if (taken == 0) reserve_index(doc.starts_, doc.lengths_, static_cast<size_t>(got), size, cap);
             taken += static_cast<size_t>(got);
         }
-        return split.finish() ? ViewLoad::Ok : ViewLoad::NoMemory;
+        if (fits && split.finish()) {
+            doc.fd_ = fd;
+            return ViewLoad::Ok;
+        }
     } catch (const std::bad_alloc&) {
-        doc = ViewDocument{};
-        return ViewLoad::NoMemory;
     }
+    doc = ViewDocument{};
+    ::close(fd);
+    return ViewLoad::NoMemory;
 }
 
 ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap) {
+    doc = ViewDocument{};
     try {
-        doc = ViewDocument{};
         ViewSplitter split(doc, cap);
-        return split.feed(bytes) && split.finish() ? ViewLoad::Ok : ViewLoad::NoMemory;
+        if (split.feed(bytes) && split.finish()) {
+            doc.bytes_.assign(bytes);
+            return ViewLoad::Ok;
+        }
     } catch (const std::bad_alloc&) {
-        doc = ViewDocument{};
-        return ViewLoad::NoMemory;
     }
+    doc = ViewDocument{};
+    return ViewLoad::NoMemory;
 }

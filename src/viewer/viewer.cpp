@@ -3,10 +3,10 @@
 // and the two help boxes (pane 18). Text row k (0-20) is screen row 3 + k,
 // column index i (0-75) is screen column 3 + i; the closing line
 // "===Bottom of file===" follows the last document line like a line.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "screen/kbd.h"
 #include "screen/vid.h"
@@ -39,16 +39,20 @@ struct View {
     bool quit = false;
 
     size_t last() const { return doc.lines() - 1; }
-    int length() const { return static_cast<int>(doc.line(current).size()); }
-    std::string_view text(size_t i) const { return i < doc.lines() ? doc.line(i) : kBottomLine; }
+    int length() const { return static_cast<int>(doc.length(current)); }
     void clamp() { col = std::min(col, length()); }
 };
 
+// The rows from line top on, the document's lines read in one go.
 void draw_rows(const View& v) {
+    const size_t lines = v.doc.lines();
+    const std::vector<std::string> text =
+        v.doc.fetch(std::min(v.top, lines), v.top < lines ? std::min<size_t>(kRows, lines - v.top) : 0);
     for (int k = 0; k < kRows; ++k) {
         const size_t i = v.top + static_cast<size_t>(k);
         win_clear_row(PANE_VIEWER, k + 1);
-        if (i <= v.doc.lines()) vid_put_string(3 + k, 3, kTextAttr, v.text(i));
+        if (i < lines) vid_put_string(3 + k, 3, kTextAttr, text[static_cast<size_t>(k)]);
+        else if (i == lines) vid_put_string(3 + k, 3, kTextAttr, kBottomLine);
     }
 }
 
@@ -194,13 +198,9 @@ int view_quick_reference() {
     win_clear(PANE_VIEWER);
     win_border_printf(PANE_VIEWER, 'L', "Press F1 for HELP");
     win_border_printf(PANE_VIEWER, 'C', "Press F4 to quit");
+    // The document holds fd while it is shown and closes it when it goes.
     ViewDocument doc;
-    const ViewLoad loaded = view_load(fd, doc, view_size_cap);
-    ::close(fd);
-    if (loaded != ViewLoad::Ok) {
-        doc = ViewDocument{};
-        return report("Memory allocation error", nullptr);
-    }
+    if (view_load(fd, doc, view_size_cap) != ViewLoad::Ok) return report("Memory allocation error", nullptr);
     run(doc);
     return STATE_MENU;
 }

@@ -14,28 +14,73 @@ extern size_t view_size_cap;
 void viewer_reset();
 int view_quick_reference();
 
-// The document held compactly: the visible text of every line back to back,
-// and the offset at which each line begins, with one more offset for the
-// end, so a line costs four bytes beyond its text.
-struct ViewDocument {
-    std::string text;
-    std::vector<uint32_t> starts{0};
-    size_t lines() const { return starts.size() - 1; }
-    std::string_view line(size_t i) const {
-        return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]);
-    }
-    // Bytes the document holds, as measured against the cap.
-    size_t footprint() const { return text.size() + starts.size() * sizeof(uint32_t); }
-};
-
 inline constexpr size_t VIEW_LINE_MAX = 76;
 inline constexpr uint8_t VIEW_EOF_MARK = 26;  // Ctrl-Z
 
-// Splits a byte stream into lines, fed in pieces of any size. A line ends
-// at CR LF, LF or CR (only the LF of a pair is dropped) or after 76 bytes;
-// Ctrl-Z ends the document; a NUL ends the visible text of its line. A piece
-// that the end of the document closes is kept only when it holds a byte, or
-// when it is the document's first (an empty document is one empty line).
+enum class ViewLoad { Ok, CannotOpen, NoMemory };
+class ViewDocument;
+
+// Opens path for reading when it is a regular file (never a FIFO or a
+// device, which could block); -1 otherwise.
+int view_open(const std::string& path);
+// Indexes the open document. The document takes fd over: it keeps it to
+// read the lines shown and closes it when it is destroyed or replaced; on
+// failure fd is closed at once and the document left empty.
+ViewLoad view_load(int fd, ViewDocument& doc, size_t cap);
+// Indexes bytes held in memory; the document keeps a copy (tests).
+ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap);
+
+// The document as an index into its source: every line is a contiguous
+// run of the source's bytes, so a line is kept as the offset of its first
+// byte and the number of its bytes that show, five bytes a line. The text
+// stays in the file (kept open, and closed with the document) or, for
+// tests, in a copy held in memory; the lines drawn are read back from it.
+class ViewDocument {
+public:
+    ViewDocument() = default;
+    ~ViewDocument();
+    ViewDocument(ViewDocument&& other) noexcept;
+    ViewDocument& operator=(ViewDocument&& other) noexcept;
+    ViewDocument(const ViewDocument&) = delete;
+    ViewDocument& operator=(const ViewDocument&) = delete;
+
+    size_t lines() const { return lengths_.size(); }
+    // Where line i begins in the source, and how many of its bytes show.
+    size_t start(size_t i) const { return starts_[i]; }
+    size_t length(size_t i) const { return lengths_[i]; }
+    // Lines [first, first + count) read from the source in one read. A line
+    // the source no longer holds (the file shrank) comes back short or empty.
+    // Pre: first + count <= lines().
+    std::vector<std::string> fetch(size_t first, size_t count) const;
+    std::string line(size_t i) const { return fetch(i, 1).front(); }
+    // Bytes the document counts against the cap: its visible text and four
+    // bytes a line and one more, as when it held the text itself.
+    size_t footprint() const { return visible_ + (lines() + 1) * sizeof(uint32_t); }
+    // Bytes the document takes in memory.
+    size_t held() const {
+        return starts_.capacity() * sizeof(uint32_t) + lengths_.capacity() + bytes_.capacity();
+    }
+
+private:
+    friend class ViewSplitter;
+    friend ViewLoad view_load(int fd, ViewDocument& doc, size_t cap);
+    friend ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap);
+    size_t read_source(size_t offset, char* out, size_t n) const;
+
+    std::vector<uint32_t> starts_;
+    std::vector<uint8_t> lengths_;
+    size_t visible_ = 0;
+    int fd_ = -1;        // the file, when the document came from one
+    std::string bytes_;  // the bytes, when it came from memory
+};
+
+// Splits a byte stream into lines, fed in pieces of any size, and records
+// each line in the document's index. A line ends at CR LF, LF or CR (only
+// the LF of a pair is dropped) or after 76 bytes; Ctrl-Z ends the document;
+// a NUL ends the visible text of its line. A piece that the end of the
+// document closes is kept only when it holds a byte, or when it is the
+// document's first (an empty document is one empty line). Offsets are 32
+// bits: a line that begins past them counts as not fitting.
 class ViewSplitter {
 public:
     ViewSplitter(ViewDocument& doc, size_t cap) : doc_(doc), cap_(cap) {}
@@ -44,26 +89,19 @@ public:
     bool finish();
 
 private:
-    bool end_line();
+    void end_line(uint64_t next);
     ViewDocument& doc_;
     size_t cap_;
-    size_t piece_ = 0;       // bytes taken into the current piece
-    bool hidden_ = false;    // a NUL was met in the current piece
-    bool skip_lf_ = false;   // the byte before was a CR
-    bool ended_ = false;     // Ctrl-Z seen
-    bool first_ = true;      // no piece finished yet
+    uint64_t fed_ = 0;      // source offset of the first byte of the next feed
+    uint64_t start_ = 0;    // source offset of the current piece
+    size_t piece_ = 0;      // bytes taken into the current piece
+    size_t shown_ = 0;      // of them, those before a NUL
+    bool hidden_ = false;   // a NUL was met in the current piece
+    bool skip_lf_ = false;  // the byte before was a CR
+    bool ended_ = false;    // Ctrl-Z seen
+    bool first_ = true;     // no piece finished yet
     bool full_ = false;
 };
-
-enum class ViewLoad { Ok, CannotOpen, NoMemory };
-
-// Opens path for reading when it is a regular file (never a FIFO or a
-// device, which could block); -1 otherwise.
-int view_open(const std::string& path);
-// Reads the open document whole into doc and closes nothing.
-ViewLoad view_load(int fd, ViewDocument& doc, size_t cap);
-// Splits bytes held in memory (tests).
-ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap);
 
 // Finds the quick-reference document: the current directory, the PATH
 // entries, then the kit directories. Returns the path found, or the last

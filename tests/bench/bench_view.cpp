@@ -4,7 +4,6 @@
 // and the slow ways (getline into vector<string>, getc with a heap record
 // per line). The viewer's size cap is lifted so the 1 GB set loads.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <limits>
 
@@ -75,7 +74,7 @@ void BM_ViewerCtrlEnd(benchmark::State& state) {
     }
 }
 
-// The document as the viewer holds it, against the file's size.
+// Indexing the document, and the memory the index takes against the file's size.
 void BM_ViewerLoad(benchmark::State& state) {
     const std::string& path = doc_path(state);
     ViewDocument doc;
@@ -85,12 +84,10 @@ void BM_ViewerLoad(benchmark::State& state) {
             state.SkipWithError("cannot load");
             return;
         }
-        ::close(fd);
     }
     state.counters["lines"] = static_cast<double>(doc.lines());
     state.counters["held_per_byte"] =
-        static_cast<double>(doc.text.capacity() + doc.starts.capacity() * sizeof(uint32_t)) /
-        static_cast<double>(state.range(0) * kMB);
+        static_cast<double>(doc.held()) / static_cast<double>(state.range(0) * kMB);
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMB);
 }
 

@@ -1,7 +1,7 @@
 // Opening a 100 MB quick-reference document: the time from the Help key to
 // the first screen (search, read, split, draw) and the peak memory of the
-// process, against the document's size. Lines are held in one buffer with
-// four bytes of index each, so the peak stays near the text's own size.
+// process, against the document's size. The document is an index of five
+// bytes a line into the file, so the peak stays well below the text's size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -80,13 +80,15 @@ void BM_OpenDocument100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDocument100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The splitting alone, on the same bytes held in memory.
+// The splitting alone, on the same bytes held in memory, fed in one piece.
 void BM_SplitLines(benchmark::State& state) {
     std::ifstream in(document_dir() + "/VADO.DOC", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ViewDocument doc;
     for (auto _ : state) {
-        if (view_load_bytes(bytes, doc, size_t{1} << 30) != ViewLoad::Ok) state.SkipWithError("not loaded");
+        doc = ViewDocument{};
+        ViewSplitter split(doc, size_t{1} << 30);
+        if (!split.feed(bytes) || !split.finish()) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(doc.lines());
     }
     state.counters["lines"] = static_cast<double>(doc.lines());

@@ -1,11 +1,9 @@
-// The viewer's splitter finds runs of ordinary bytes a word at a time; it
-// must give exactly what the reading rule applied byte by byte gives, for
-// every special byte at every place in a word and every way the input is
-// cut into pieces, and view_load on a file must agree with both.
+// The viewer's splitter finds runs of ordinary bytes sixteen (or eight)
+// bytes at a time; it must give exactly the index the reading rule applied
+// byte by byte gives, for every special byte at every place in a step and
+// every way the input is cut into pieces, and view_load on a file must
+// agree with both, its lines read back being the bytes the index names.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -15,39 +13,59 @@
 
 namespace {
 
+// A document's index: where each line begins and how much of it shows.
+struct Index {
+    std::vector<size_t> starts, lengths;
+    bool operator==(const Index&) const = default;
+};
+
+Index index_of(const ViewDocument& doc) {
+    Index index;
+    for (size_t i = 0; i < doc.lines(); ++i) {
+        index.starts.push_back(doc.start(i));
+        index.lengths.push_back(doc.length(i));
+    }
+    return index;
+}
+
 // The reading rule, one byte at a time.
-ViewDocument reference_split(const std::string& bytes) {
-    ViewDocument doc;
-    size_t piece = 0;
+Index reference_split(const std::string& bytes) {
+    Index index;
+    size_t piece = 0, shown = 0, start = 0;
     bool hidden = false, skip_lf = false, first = true;
-    auto end_line = [&] {
+    auto end_line = [&](size_t next) {
         first = false;
-        piece = 0;
+        index.starts.push_back(start);
+        index.lengths.push_back(shown);
+        piece = shown = 0;
         hidden = false;
-        doc.starts.push_back(static_cast<uint32_t>(doc.text.size()));
+        start = next;
     };
     bool ended = false;
-    for (char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const auto b = static_cast<uint8_t>(bytes[at]);
         if (skip_lf) {
             skip_lf = false;
-            if (b == 10) continue;
+            if (b == 10) {
+                start = at + 1;
+                continue;
+            }
         }
         if (b == 13 || b == 10) {
             skip_lf = b == 13;
-            end_line();
+            end_line(at + 1);
         } else if (b == VIEW_EOF_MARK) {
             ended = true;
-            if (piece > 0 || first) end_line();
+            if (piece > 0 || first) end_line(at + 1);
             break;
         } else {
             if (b == 0) hidden = true;
-            if (!hidden) doc.text.push_back(c);
-            if (++piece == VIEW_LINE_MAX) end_line();
+            if (!hidden) ++shown;
+            if (++piece == VIEW_LINE_MAX) end_line(at + 1);
         }
     }
-    if (!ended && (piece > 0 || first)) end_line();
-    return doc;
+    if (!ended && (piece > 0 || first)) end_line(bytes.size());
+    return index;
 }
 
 // Random text: mostly letters and blanks, with line ends of every kind,
@@ -73,20 +91,26 @@ std::string random_text(std::mt19937& rng, size_t length) {
     return s;
 }
 
-void expect_same(const ViewDocument& got, const ViewDocument& want, const std::string& what) {
-    EXPECT_EQ(got.text, want.text) << what;
-    EXPECT_EQ(got.starts, want.starts) << what;
+// The index is the reference's, and the lines read back are the bytes it names.
+void expect_same(const ViewDocument& got, const std::string& bytes, const std::string& what) {
+    const Index want = reference_split(bytes);
+    ASSERT_EQ(index_of(got), want) << what;
+    const std::vector<std::string> lines = got.fetch(0, got.lines());
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], bytes.substr(want.starts[i], want.lengths[i])) << what << ", line " << i;
 }
 
-TEST(ViewerFastSplit, SpecialBytesAtEveryPlaceOfAWord) {
+// Every place: in each step, in the bytes after the last whole step, on
+// both sides of the 76th byte.
+TEST(ViewerFastSplit, SpecialBytesAtEveryPlace) {
     for (char special : {'\n', '\r', '\0', static_cast<char>(VIEW_EOF_MARK), '\t', '\x1b', '\x1a', '\x1c'})
-        for (size_t at = 0; at < 24; ++at) {
-            std::string bytes(40, 'q');
+        for (size_t at = 0; at < 90; ++at) {
+            std::string bytes(90, 'q');
             bytes[at] = special;
             ViewDocument doc;
             ASSERT_EQ(view_load_bytes(bytes, doc, SIZE_MAX), ViewLoad::Ok);
-            expect_same(doc, reference_split(bytes), "byte " + std::to_string(static_cast<int>(special)) + " at " +
-                                                         std::to_string(at));
+            expect_same(doc, bytes,
+                        "byte " + std::to_string(static_cast<int>(special)) + " at " + std::to_string(at));
         }
 }
 
@@ -94,10 +118,9 @@ TEST(ViewerFastSplit, RandomTextInRandomPieces) {
     std::mt19937 rng(20261222);
     for (int round = 0; round < 300; ++round) {
         const std::string bytes = random_text(rng, static_cast<size_t>(rng() % 3000));
-        const ViewDocument want = reference_split(bytes);
         ViewDocument whole;
         ASSERT_EQ(view_load_bytes(bytes, whole, SIZE_MAX), ViewLoad::Ok);
-        expect_same(whole, want, "round " + std::to_string(round) + " whole");
+        expect_same(whole, bytes, "round " + std::to_string(round) + " whole");
         ViewDocument cut;
         ViewSplitter split(cut, SIZE_MAX);
         for (size_t at = 0; at < bytes.size();) {
@@ -106,12 +129,11 @@ TEST(ViewerFastSplit, RandomTextInRandomPieces) {
             at += n;
         }
         split.finish();
-        expect_same(cut, want, "round " + std::to_string(round) + " in pieces");
+        EXPECT_EQ(index_of(cut), index_of(whole)) << "round " << round << " in pieces";
     }
 }
 
-// A file larger than one read block, so the offset table is sized from the
-// first block and the text from the file.
+// A file of several read blocks, so the index is sized from the first.
 TEST(ViewerFastSplit, FileOfSeveralBlocks) {
     std::mt19937 rng(7);
     const std::string bytes = random_text(rng, 3 << 20);
@@ -121,8 +143,7 @@ TEST(ViewerFastSplit, FileOfSeveralBlocks) {
     ASSERT_GE(fd, 0);
     ViewDocument doc;
     EXPECT_EQ(view_load(fd, doc, SIZE_MAX), ViewLoad::Ok);
-    ::close(fd);
-    expect_same(doc, reference_split(bytes), "file");
+    expect_same(doc, bytes, "file");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -16,9 +17,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines lines_of(const ViewDocument& doc) {
-    Lines out;
-    for (size_t i = 0; i < doc.lines(); ++i) out.emplace_back(doc.line(i));
+Lines lines_of(const ViewDocument& doc) { return doc.fetch(0, doc.lines()); }
+
+// Where each line begins and how much of it shows.
+std::vector<std::pair<size_t, size_t>> index_of(const ViewDocument& doc) {
+    std::vector<std::pair<size_t, size_t>> out;
+    for (size_t i = 0; i < doc.lines(); ++i) out.emplace_back(doc.start(i), doc.length(i));
     return out;
 }
 
@@ -64,12 +68,14 @@ TEST_P(Split, WholeAndByteByByte) {
     ViewDocument whole;
     ASSERT_EQ(view_load_bytes(c.bytes, whole, 1 << 20), ViewLoad::Ok);
     EXPECT_EQ(lines_of(whole), c.lines);
+    for (size_t i = 0; i < whole.lines(); ++i)
+        EXPECT_EQ(whole.line(i), c.bytes.substr(whole.start(i), whole.length(i))) << "line " << i;
     // Block boundaries anywhere (between CR and LF too) change nothing.
     ViewDocument pieces;
     ViewSplitter split(pieces, 1 << 20);
     for (char ch : c.bytes) ASSERT_TRUE(split.feed(std::string_view(&ch, 1)));
     ASSERT_TRUE(split.finish());
-    EXPECT_EQ(lines_of(pieces), c.lines);
+    EXPECT_EQ(index_of(pieces), index_of(whole));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Split, ::testing::ValuesIn(kCases), [](const auto& info) {
@@ -104,12 +110,11 @@ TEST_F(ViewFiles, OpensOnlyRegularFiles) {
     ASSERT_GE(fd, 0);
     ViewDocument doc;
     EXPECT_EQ(view_load(fd, doc, 1 << 20), ViewLoad::Ok);
-    ::close(fd);
     EXPECT_EQ(lines_of(doc), (Lines{"x", "y"}));
 }
 
 TEST_F(ViewFiles, ReadsAcrossBlocks) {
-    // More than one read block, with a CR LF pair split by the block edge.
+    // More than one read block, with a CR LF pair split at 1 MiB, a block edge.
     std::string text;
     while (text.size() < (1u << 20) - 1) text += "0123456789\r\n";
     text.resize((1u << 20) - 1);
@@ -118,7 +123,6 @@ TEST_F(ViewFiles, ReadsAcrossBlocks) {
     ASSERT_GE(fd, 0);
     ViewDocument doc;
     ASSERT_EQ(view_load(fd, doc, 1 << 22), ViewLoad::Ok);
-    ::close(fd);
     ASSERT_GE(doc.lines(), 2u);
     EXPECT_EQ(doc.line(doc.lines() - 1), "last");
     EXPECT_EQ(doc.line(doc.lines() - 2), "012");  // no empty line from the split pair
