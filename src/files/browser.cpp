@@ -135,7 +135,7 @@ int dir_browse(std::string& path, std::string& mask, std::string& name) {
                 done = true;
             } else if (current->is_dir()) {
                 read = true;
-                move_to(current->name, path);
+                move_to(std::string(current->name), path);
                 current_path = path;
                 name.clear();
             } else {

@@ -4,13 +4,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dosfs.h"
 
+// The names of the list, copied into blocks that never move, so views of
+// them stay valid until clear(), which frees them all at once: a list costs
+// a few allocations, not one a name, and its names lie together in memory.
+class DirNames {
+public:
+    static constexpr size_t kBlock = 64 * 1024;
+    std::string_view add(std::string_view name);
+    void clear();
+    size_t blocks() const { return blocks_.size(); }
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;  // bytes taken of the last block
+    size_t room_ = 0;  // size of the last block
+};
+
+// An entry of the list; its name views the list's DirNames, valid until
+// dir_free_list (or the next dir_read). Small, as the sort moves entries.
 struct DirEntry {
-    std::string name;
+    std::string_view name;
     uint16_t attribute = 0;
     int16_t row = 0;
     int16_t column = 0;
@@ -19,6 +39,7 @@ struct DirEntry {
 
 // The list; entries in directory order, 0-based in the vector.
 extern std::vector<DirEntry> dir_entries;
+extern DirNames dir_names;
 extern int dir_count;
 extern int dir_cursor;    // 1-based
 extern int dir_page_top;  // 1-based
@@ -41,6 +62,10 @@ const plat::PathRules& dir_rules();
 // name gets the found entry's name (empty when nothing matches).
 int dir_find(const std::string& pattern, std::string& name, int attributes, int next);
 int dir_read(const std::string& path, std::string& mask, int attributes);
+// Appends an entry, its name copied into the list's names; dir_count
+// follows.
+void dir_add_entry(std::string_view name, uint16_t attribute);
+// Empties the list and frees its names.
 void dir_free_list();
 DirEntry* dir_entry_at(int index);
 void dir_sort();

@@ -2,11 +2,13 @@
 // mask, in directory order, and the list state the browser works on.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "files/dir.h"
 
 std::vector<DirEntry> dir_entries;
+DirNames dir_names;
 int dir_count = 0;
 int dir_cursor = 1;
 int dir_page_top = 1;
@@ -40,10 +42,10 @@ bool list_matching(const std::string& pattern, int attributes, bool& over_cap, b
     size_t found = 0;
     plat::ListingReceiver to;
     to.expect = [&](size_t count) { dir_entries.reserve(dir_entries.size() + std::min(count, dir_entry_cap)); };
-    to.take = [&](std::string& name, uint8_t attr) {
+    to.take = [&](std::string_view name, uint8_t attr) {
         ++found;
         dir_found_attr = attr;
-        if (dir_entries.size() < dir_entry_cap) dir_entries.push_back(DirEntry{std::move(name), attr, 0, 0});
+        if (dir_entries.size() < dir_entry_cap) dir_add_entry(name, attr);
         else over_cap = true;
     };
     try {
@@ -77,9 +79,38 @@ int dir_read(const std::string& path, std::string& mask, int attributes) {
     return over_cap || no_memory ? 255 : result;
 }
 
+std::string_view DirNames::add(std::string_view name) {
+    if (name.empty()) return {};
+    if (name.size() > room_ - used_) {
+        // A name longer than a block gets a block of its own size; the
+        // rest of the block before is left unused.
+        const size_t size = std::max(kBlock, name.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        room_ = size;
+        used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, name.data(), name.size());
+    used_ += name.size();
+    return {at, name.size()};
+}
+
+void DirNames::clear() {
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    used_ = room_ = 0;
+}
+
+void dir_add_entry(std::string_view name, uint16_t attribute) {
+    const std::string_view kept = dir_names.add(name);
+    dir_entries.push_back(DirEntry{kept, attribute, 0, 0});
+    dir_count = static_cast<int>(dir_entries.size());
+}
+
 void dir_free_list() {
     dir_entries.clear();
     dir_entries.shrink_to_fit();
+    dir_names.clear();
 }
 
 DirEntry* dir_entry_at(int index) {

@@ -25,7 +25,7 @@ struct SortKey {
 
 // Byte i of a name, 0 past its end: as no name holds a zero byte, a
 // prefix then sorts before the longer name, as byte order has it.
-uint64_t byte_at(const std::string& name, size_t i) {
+uint64_t byte_at(std::string_view name, size_t i) {
     return i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
 }
 
@@ -46,11 +46,10 @@ bool key_less(const SortKey& a, const SortKey& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     // The first 15 bytes agree: the rest of the names, then the place.
-    const std::string& x = dir_entries[a.index].name;
-    const std::string& y = dir_entries[b.index].name;
+    const std::string_view x = dir_entries[a.index].name;
+    const std::string_view y = dir_entries[b.index].name;
     const int rest = x.size() > kKeyBytes || y.size() > kKeyBytes
-                         ? x.compare(std::min(x.size(), kKeyBytes), std::string::npos, y,
-                                     std::min(y.size(), kKeyBytes), std::string::npos)
+                         ? x.substr(std::min(x.size(), kKeyBytes)).compare(y.substr(std::min(y.size(), kKeyBytes)))
                          : 0;
     return rest != 0 ? rest < 0 : a.index < b.index;
 }

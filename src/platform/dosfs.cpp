@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <tuple>
@@ -301,32 +302,54 @@ bool FindSearch::next(FoundEntry& out) {
 
 namespace {
 
-// A name of a whole-directory listing and what the search makes of it.
+// A name of a whole-directory listing and what the search makes of it;
+// the name is in its piece's buffer.
 struct Candidate {
-    std::string name;
+    uint32_t name = 0;    // offset in Piece::names
+    uint16_t length = 0;  // without the NUL (a d_name holds at most 255)
     uint8_t type = DT_UNKNOWN;
     bool taken = false;
     uint8_t attr = 0;
 };
-using Piece = std::vector<Candidate>;
 
-constexpr size_t kPiece = 2048;  // a piece stays below the size malloc maps afresh
+// Names read in a row, kept NUL-ended in one buffer, so reading makes no
+// allocation per name.
+struct Piece {
+    std::vector<Candidate> items;
+    std::vector<char> names;
+    const char* name_of(const Candidate& c) const { return names.data() + c.name; }
+    void add(const char* name, uint8_t type) {
+        const size_t length = std::strlen(name);
+        if (names.empty()) {
+            items.reserve(kPiece);
+            names.reserve(kPieceNames);
+        }
+        items.push_back(Candidate{static_cast<uint32_t>(names.size()), static_cast<uint16_t>(length), type});
+        names.insert(names.end(), name, name + length + 1);
+    }
+    size_t size() const { return items.size(); }
+
+    static constexpr size_t kPiece = 2048;
+    // Room for names of a common length; a piece of long names grows it.
+    // Both buffers stay below the size malloc maps afresh.
+    static constexpr size_t kPieceNames = kPiece * 32;
+};
 
 // Decides each candidate as accept() would, without a stat where the
 // directory already tells a directory or a regular file.
 void classify(Piece& piece, int fd, int attributes) {
-    for (Candidate& c : piece) {
+    for (Candidate& c : piece.items) {
+        const char* name = piece.name_of(c);
         if (c.type == DT_DIR) {
             c.taken = (attributes & kAttrDirectory) != 0;
             c.attr = kAttrDirectory;
         } else if (c.type == DT_REG) {
-            const int r = faccessat(fd, c.name.c_str(), W_OK, AT_EACCESS);
+            const int r = faccessat(fd, name, W_OK, AT_EACCESS);
             c.taken = r == 0 || errno != ENOENT;  // ENOENT: gone since it was listed
             c.attr = r == 0 ? 0 : kAttrReadOnly;
         } else {
             struct stat st{};
-            c.taken = fstatat(fd, c.name.c_str(), &st, 0) == 0 &&
-                      attribute_of(fd, c.name.c_str(), attributes, st, c.attr);
+            c.taken = fstatat(fd, name, &st, 0) == 0 && attribute_of(fd, name, attributes, st, c.attr);
         }
     }
 }
@@ -350,7 +373,7 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
     std::deque<Piece> pieces(1);
     if (!is_root(d.st))
         for (const char* dot : {".", ".."})
-            if (test.fits(dot)) pieces.back().push_back(Candidate{dot, DT_DIR});
+            if (test.fits(dot)) pieces.back().add(dot, DT_DIR);
     bool at_end = false;
     while (!at_end && given < limit) {
         DirWorkers workers(d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
@@ -361,9 +384,9 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
                 break;
             }
             if (e->d_name[0] == '.' || !test.fits(e->d_name)) continue;
-            pieces.back().push_back(Candidate{e->d_name, e->d_type});
+            pieces.back().add(e->d_name, e->d_type);
             --wanted;
-            if (pieces.back().size() == kPiece) {
+            if (pieces.back().size() == Piece::kPiece) {
                 workers.add(&pieces.back());
                 pieces.emplace_back();
             }
@@ -372,12 +395,12 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
         workers.finish();
         size_t taken = 0;
         for (const Piece& piece : pieces)
-            for (const Candidate& c : piece) taken += c.taken;
+            for (const Candidate& c : piece.items) taken += c.taken;
         if (to.expect) to.expect(std::min(taken, limit - given));
-        for (Piece& piece : pieces)
-            for (Candidate& c : piece)
+        for (const Piece& piece : pieces)
+            for (const Candidate& c : piece.items)
                 if (c.taken && given < limit) {
-                    to.take(c.name, c.attr);
+                    to.take(std::string_view(piece.name_of(c), c.length), c.attr);
                     ++given;
                 }
         pieces.assign(1, Piece{});

@@ -66,10 +66,10 @@ private:
 // read-only test of a large directory runs on several threads. At most
 // limit entries. False when the directory cannot be read.
 // The receiver is told how many entries follow (expect, when set), then
-// given each; take may move the name away.
+// given each; the name viewed is valid only during the call to take.
 struct ListingReceiver {
     std::function<void(size_t count)> expect;
-    std::function<void(std::string& name, uint8_t attr)> take;
+    std::function<void(std::string_view name, uint8_t attr)> take;
 };
 bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to);
 

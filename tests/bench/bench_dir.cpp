@@ -29,17 +29,41 @@ void BM_FloorExchangeSortList(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(count);
 }
 
+// The list a pick leaves behind, kept across the reset of the next
+// iteration's program, as the program keeps it until the next read.
+struct LeftList {
+    std::vector<DirEntry> entries;
+    DirNames names;
+    void take() {
+        entries.swap(dir_entries);
+        std::swap(names, dir_names);
+    }
+    void give_back() { take(); }
+};
+
 // One pick that ends with Esc on the first page; manual time is the time
-// to the first frame (sort: whether sorting is on from an earlier F3).
+// to the first frame (sort: whether sorting is on from an earlier F3),
+// freeing the list of the visit before included, as the user waits for it.
 void browser_first_page(benchmark::State& state, bool sort) {
     const std::string& dir = zb::directory_of(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        zb::Program program;
+    LeftList left;
+    const auto prepare = [&](zb::Program& program) {
         dir_entry_cap = std::numeric_limits<size_t>::max();  // the 1M set is over the default cap
         dir_sort_on = sort ? 1 : 0;
         dir_mask = "*.PLD";
         program.backend.type({KEY_ESC});
-        std::string dest;
+    };
+    std::string dest;
+    {
+        zb::Program program;
+        prepare(program);
+        dir_pick_file(dest, dir);
+        left.take();
+    }
+    for (auto _ : state) {
+        zb::Program program;
+        prepare(program);
+        left.give_back();
         const auto start = zb::Clock::now();
         dir_pick_file(dest, dir);
         if (program.backend.presented.empty()) {
@@ -49,6 +73,7 @@ void browser_first_page(benchmark::State& state, bool sort) {
         state.SetIterationTime(zb::ms_between(start, program.backend.presented.front()) / 1000.0);
         state.counters["entries"] = static_cast<double>(dir_count);
         state.counters["bytes"] = static_cast<double>(program.backend.bytes.front());
+        left.take();
     }
 }
 

@@ -324,6 +324,19 @@ TEST_F(Browser, LongNamesAreCutOnScreenAndUsedWhole) {
     EXPECT_EQ(picked_path, name);
 }
 
+// Names of 255 bytes, sorted at the read and by F3 twice more: the page
+// shows their heads and Enter picks one whole.
+TEST_F(Browser, LongestNamesSurviveRepeatedSorts) {
+    const std::string first = "L0" + std::string(253, 'x'), second = "L1" + std::string(253, 'y');
+    t.file(second);
+    t.file("a.pld");
+    t.file(first);
+    dir_sort_on = 1;
+    EXPECT_EQ(pick({kF3, kF3, kDown, kRight, kEnter}), 1);
+    EXPECT_EQ(slot(2) + slot(3) + slot(4), first.substr(0, 12) + second.substr(0, 12) + "a.pld       ");
+    EXPECT_EQ(picked_path, second);
+}
+
 TEST_F(Browser, LongTypedTextWrapsInsideThePane) {
     const std::string text(40, 'w');
     h.text(text);

@@ -23,7 +23,7 @@ Names sorted(Names v) {
 // The names read, directories marked with '/', in byte order.
 std::vector<std::string> listed() {
     std::vector<std::string> out;
-    for (const DirEntry& e : dir_entries) out.push_back(e.name + (e.is_dir() ? "/" : ""));
+    for (const DirEntry& e : dir_entries) out.push_back(std::string(e.name) + (e.is_dir() ? "/" : ""));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -160,12 +160,39 @@ TEST_F(DirRead, FindGivesOnDiskNamesWhateverTheCase) {
 
 TEST_F(DirRead, EntryAtClamps) {
     EXPECT_EQ(dir_entry_at(1), nullptr);
-    dir_entries = {DirEntry{"A"}, DirEntry{"B"}, DirEntry{"C"}};
+    for (const char* n : {"A", "B", "C"}) dir_add_entry(n, 0);
+    EXPECT_EQ(dir_count, 3);
     EXPECT_EQ(dir_entry_at(0)->name, "A");
     EXPECT_EQ(dir_entry_at(1)->name, "A");
     EXPECT_EQ(dir_entry_at(2)->name, "B");
     EXPECT_EQ(dir_entry_at(3)->name, "C");
     EXPECT_EQ(dir_entry_at(99)->name, "C");
+}
+
+// The list's names are copied into blocks that never move: every view
+// stays right while more names come, an empty name first and a name longer
+// than a block among them, until dir_free_list frees them all.
+TEST(DirNames, ViewsStayRightAcrossBlocksUntilFreed) {
+    dir_reset();
+    Names want = {""};
+    for (int i = 0; i < 3000; ++i) want.push_back(std::string(static_cast<size_t>(i % 256), char('a' + i % 26)) + std::to_string(i));
+    want.push_back(std::string(DirNames::kBlock + 1, 'L'));
+    want.push_back("after the long one");
+    for (size_t i = 0; i < want.size(); ++i) dir_add_entry(want[i], static_cast<uint16_t>(i % 2 ? 0x10 : 0));
+    EXPECT_GT(dir_names.blocks(), 3u);
+    ASSERT_EQ(dir_entries.size(), want.size());
+    EXPECT_EQ(dir_count, static_cast<int>(want.size()));
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        wrong += dir_entries[i].name != want[i] || dir_entries[i].attribute != (i % 2 ? 0x10 : 0);
+    EXPECT_EQ(wrong, 0u);
+    dir_free_list();
+    EXPECT_TRUE(dir_entries.empty());
+    EXPECT_EQ(dir_names.blocks(), 0u);
+    EXPECT_EQ(dir_entry_at(1), nullptr);
+    dir_add_entry("again", 0);  // a freed list takes names anew
+    EXPECT_EQ(dir_entry_at(1)->name, "again");
+    dir_reset();
 }
 
 }  // namespace

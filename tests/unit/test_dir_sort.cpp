@@ -11,15 +11,15 @@
 
 namespace {
 
-DirEntry entry(const std::string& name, bool dir) { return DirEntry{name, uint16_t(dir ? 0x10 : 0), 0, 0}; }
+void add(const std::string& name, bool dir) { dir_add_entry(name, uint16_t(dir ? 0x10 : 0)); }
 
 std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (const DirEntry& e : dir_entries) out.push_back(e.name);
+    for (const DirEntry& e : dir_entries) out.push_back(std::string(e.name));
     return out;
 }
 
-bool bytes_greater(const std::string& a, const std::string& b) {
+bool bytes_greater(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) > static_cast<unsigned char>(b[i]);
     return a.size() > b.size();
@@ -65,8 +65,8 @@ TEST_F(DirSort, Orders) {
         {{{"b.pld", false}, {"a", true}, {"a.pld", false}, {"b", true}}, {"a", "b", "a.pld", "b.pld"}},
     };
     for (const SortCase& c : cases) {
-        dir_entries.clear();
-        for (const auto& [n, d] : c.in) dir_entries.push_back(entry(n, d));
+        dir_free_list();
+        for (const auto& [n, d] : c.in) add(n, d);
         dir_cursor = 7;
         dir_page_top = 41;
         dir_sort();
@@ -81,15 +81,15 @@ TEST_F(DirSort, Orders) {
 TEST_F(DirSort, MatchesExchangeSortOnRandomLists) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 200; ++round) {
-        std::vector<DirEntry> v;
+        dir_free_list();
         const int n = static_cast<int>(rng() % 40);
         for (int i = 0; i < n; ++i) {
             std::string name;
             const int len = 1 + static_cast<int>(rng() % 4);
             for (int k = 0; k < len; ++k) name += "a.B\xE9z"[rng() % 5];
-            v.push_back(entry(name + std::to_string(i), rng() % 3 == 0));
+            add(name + std::to_string(i), rng() % 3 == 0);
         }
-        dir_entries = v;
+        const std::vector<DirEntry> v = dir_entries;
         dir_sort();
         const std::vector<DirEntry> want = exchange_sorted(v);
         ASSERT_EQ(dir_entries.size(), want.size());
@@ -111,6 +111,38 @@ TEST(DirSwap, ExchangesContents) {
     EXPECT_EQ(b.attribute, 0x10);
     EXPECT_EQ(b.row, 3);
     EXPECT_EQ(b.column, 2);
+}
+
+// A list read from disk, names of 255 bytes (the longest a directory
+// holds) filling more than one block of names: sorted, and sorted again as
+// a second F3 does, every name is still whole and in order; a new read
+// frees the list's names before it takes the next ones.
+TEST_F(DirSort, NamesOfAReadListSurviveSorting) {
+    zt::TempDir t;
+    std::vector<std::string> want = {".", "..", "Adir", "zdir"};
+    t.dir("zdir");
+    t.dir("Adir");
+    std::vector<std::string> files;
+    for (int i = 0; i < 400; ++i) {
+        std::string name = "n" + std::to_string(i * 7 % 400) + "_";
+        name.resize(255, static_cast<char>('a' + i % 26));
+        files.push_back(name);
+    }
+    for (int i = 0; i < 50; ++i) files.push_back("s" + std::to_string(i) + ".pld");
+    for (const std::string& f : files) t.file(f);
+    std::sort(files.begin(), files.end());
+    want.insert(want.end(), files.begin(), files.end());
+    std::string mask = "*.*";
+    ASSERT_EQ(dir_read(t.path + "/", mask, 0x11), 1);
+    EXPECT_GT(dir_names.blocks(), 1u);
+    for (int round = 0; round < 2; ++round) {
+        dir_sort();
+        EXPECT_EQ(names(), want) << "sort " << round + 1;
+    }
+    const size_t blocks = dir_names.blocks();
+    ASSERT_EQ(dir_read(t.path + "/zdir/", mask, 0x11), 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{".", ".."}));
+    EXPECT_LT(dir_names.blocks(), blocks);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 bool stable_less(const DirEntry& a, const DirEntry& b) {
     if (a.is_dir() != b.is_dir()) return a.is_dir();
-    return a.name.compare(b.name) < 0;
+    return a.name < b.name;
 }
 
 std::string random_name(std::mt19937& rng) {
@@ -31,13 +31,14 @@ TEST(DirSortLarge, SameAsOneStableSort) {
     screen_setup(window_table, pane_table, 3, "%s", "t");
     std::mt19937 rng(99);
     for (size_t n : {size_t{16384 * 2 + 7}, size_t{100000}, size_t{16384 * 5 + 1}}) {
-        std::vector<DirEntry> v;
-        for (size_t i = 0; i < n; ++i)
-            v.push_back(DirEntry{random_name(rng), static_cast<uint16_t>(rng() % 4 == 0 ? 0x10 : 0),
-                                 static_cast<int16_t>(i % 20), static_cast<int16_t>(i % 2 ? 2 : 17)});
-        std::vector<DirEntry> want = v;
+        dir_free_list();
+        for (size_t i = 0; i < n; ++i) {
+            dir_add_entry(random_name(rng), static_cast<uint16_t>(rng() % 4 == 0 ? 0x10 : 0));
+            dir_entries.back().row = static_cast<int16_t>(i % 20);
+            dir_entries.back().column = static_cast<int16_t>(i % 2 ? 2 : 17);
+        }
+        std::vector<DirEntry> want = dir_entries;
         std::stable_sort(want.begin(), want.end(), stable_less);
-        dir_entries = v;
         dir_sort();
         ASSERT_EQ(dir_entries.size(), want.size());
         size_t wrong = 0;

@@ -32,7 +32,7 @@ Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SI
     size_t expected = 0;
     plat::ListingReceiver to;
     to.expect = [&](size_t count) { expected += count; };
-    to.take = [&](std::string& name, uint8_t attr) { out.emplace_back(std::move(name), attr); };
+    to.take = [&](std::string_view name, uint8_t attr) { out.emplace_back(std::string(name), attr); };
     if (!plat::find_all(pattern, attributes, limit, to)) return {{"<unreadable>", -1}};
     if (expected != out.size()) return {{"<told " + std::to_string(expected) + ">", -2}};
     return out;
