@@ -1,10 +1,10 @@
 // Indexing the quick-reference document: the file is read in blocks into
 // one reused buffer that stays in the cache, and only the index (where
 // each line begins, how much of it shows) is kept, so a large document
-// costs no copy of its text. Special bytes are found sixteen bytes at a
-// time with SSE2 on x86-64, eight at a time elsewhere. The index is sized
-// from the lines of the first block. The lines shown are read back with
-// one pread for the window.
+// costs no copy of its text. Special bytes are found as a bit mask for 64
+// bytes at a time (SSE2 on x86-64, words elsewhere) and the runs between
+// them are taken whole. The index is sized from the lines of the first
+// block. The lines shown are read back with one pread for the window.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,48 +34,41 @@ constexpr uint8_t kCR = 13, kLF = 10;
 // Bytes that end a piece, end the document or hide the rest of a line.
 bool is_special(uint8_t b) { return b == kCR || b == kLF || b == VIEW_EOF_MARK || b == 0; }
 
+// Bit k set when byte k of the 64 at p is special: sixteen bytes a step
+// with SSE2, else eight a step with an exact zero-byte test per byte (no
+// carry crosses a byte, as (b & 0x7F) + 0x7F stays below 0x100).
+uint64_t special_bits(const char* p) {
+    uint64_t bits = 0;
 #if defined(__SSE2__)
-// The first special byte in [p, p + n), or n; bytes up to p + avail may be
-// read (avail >= n), so the last step needs no byte loop when there is room.
-size_t find_special(const char* p, size_t n, size_t avail) {
     const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR)), lf = _mm_set1_epi8(static_cast<char>(kLF));
     const __m128i eof = _mm_set1_epi8(static_cast<char>(VIEW_EOF_MARK)), nul = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i < n && i + 16 <= avail; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                          _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, nul)));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
-            return std::min(n, i + static_cast<size_t>(std::countr_zero(mask)));
+        bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
     }
-    for (; i < n; ++i)
-        if (is_special(static_cast<uint8_t>(p[i]))) return i;
-    return n;
-}
 #else
-// The same eight bytes at a time: a byte equal to v becomes zero in w ^ v,
-// and the zero-byte test marks the lowest zero byte exactly (a borrow can
-// only mark bytes above it).
-size_t find_special(const char* p, size_t n, size_t /*avail*/) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    auto zero_bytes = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    auto zero_bytes = [](uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+    for (int k = 0; k < 8; ++k) {
+        uint64_t w = 0;  // byte j of the word is p[8k + j], whatever the machine's byte order
+        for (int j = 7; j >= 0; --j) w = w << 8 | static_cast<uint8_t>(p[8 * k + j]);
         const uint64_t hits = zero_bytes(w) | zero_bytes(w ^ (kOnes * kLF)) | zero_bytes(w ^ (kOnes * kCR)) |
                               zero_bytes(w ^ (kOnes * VIEW_EOF_MARK));
-        if (hits) {
-            if constexpr (std::endian::native == std::endian::little)
-                return i + static_cast<size_t>(std::countr_zero(hits) / 8);
-            break;  // the bytes from i on, one at a time
-        }
+        bits |= (((hits >> 7) * 0x0102040810204080ull) >> 56) << (8 * k);  // the eight high bits gathered
     }
-    for (; i < n; ++i)
-        if (is_special(static_cast<uint8_t>(p[i]))) return i;
-    return n;
-}
 #endif
+    return bits;
+}
+
+// The same for the n < 64 bytes at the end of a piece of input.
+uint64_t special_bits_tail(const char* p, size_t n) {
+    uint64_t bits = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (is_special(static_cast<uint8_t>(p[k]))) bits |= uint64_t{1} << k;
+    return bits;
+}
 
 // Asks for huge pages on the whole 2 MB pages of a large buffer; only a hint.
 void advise_huge_pages(const void* data, size_t bytes) {
@@ -145,11 +138,11 @@ std::vector<std::string> ViewDocument::fetch(size_t first, size_t count) const {
     if (count == 0) return out;
     const size_t last = first + count - 1;
     const size_t from = starts_[first];
-    std::string window(starts_[last] + lengths_[last] - from, '\0');
+    std::string window(starts_[last] + length(last) - from, '\0');
     const size_t got = read_source(from, window.data(), window.size());
     for (size_t k = 0; k < count; ++k) {
         const size_t at = starts_[first + k] - from;
-        if (at < got) out[k].assign(window, at, std::min(size_t{lengths_[first + k]}, got - at));
+        if (at < got) out[k].assign(window, at, std::min(length(first + k), got - at));
     }
     return out;
 }
@@ -161,7 +154,7 @@ void ViewSplitter::end_line(uint64_t next) {
         return;
     }
     doc_.starts_.push_back(static_cast<uint32_t>(start_));
-    doc_.lengths_.push_back(static_cast<uint8_t>(shown_));
+    doc_.lengths_.push_back(static_cast<ViewDocument::Length>(shown_));
     doc_.visible_ += shown_;
     start_ = next;
     piece_ = shown_ = 0;
@@ -169,41 +162,58 @@ void ViewSplitter::end_line(uint64_t next) {
     if (doc_.footprint() > cap_) full_ = true;
 }
 
+// Takes `count` ordinary bytes, the next at `at` of the current feed,
+// ending a piece each time one reaches 76 bytes.
+void ViewSplitter::take(size_t count, size_t at) {
+    if (count == 0) return;
+    skip_lf_ = false;
+    while (!full_) {
+        const size_t room = VIEW_LINE_MAX - piece_;
+        const size_t n = std::min(count, room);
+        piece_ += n;
+        if (!hidden_) shown_ += n;
+        if (n < room) return;
+        at += n;
+        end_line(fed_ + at);
+        if ((count -= n) == 0) return;
+    }
+}
+
+// Takes the special byte b at `at` of the current feed.
+void ViewSplitter::take_special(uint8_t b, size_t at) {
+    const uint64_t next = fed_ + at + 1;
+    if (std::exchange(skip_lf_, false) && b == kLF) {
+        start_ = next;  // the LF of a CR LF pair
+    } else if (b == kCR || b == kLF) {
+        skip_lf_ = b == kCR;
+        end_line(next);
+    } else if (b == VIEW_EOF_MARK) {
+        ended_ = true;
+        if (piece_ > 0 || first_) end_line(next);
+    } else {  // NUL: taken, but nothing after it shows
+        hidden_ = true;
+        if (++piece_ == VIEW_LINE_MAX) end_line(next);
+    }
+}
+
+// Walks the special bytes of each 64-byte stretch from a bit mask, taking
+// the ordinary bytes between them as runs.
 bool ViewSplitter::feed(std::string_view bytes) {
     const char* const p = bytes.data();
     const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n && !ended_ && !full_) {
-        const uint8_t b = static_cast<uint8_t>(p[i]);
-        if (skip_lf_) {
-            skip_lf_ = false;
-            if (b == kLF) {
-                start_ = fed_ + ++i;
-                continue;
-            }
-        }
-        if (!is_special(b)) {
-            // A run of ordinary bytes, as far as the piece reaches.
-            const size_t limit = std::min(VIEW_LINE_MAX - piece_, n - i);
-            const size_t run = 1 + find_special(p + i + 1, limit - 1, n - i - 1);
-            if (!hidden_) shown_ += run;
-            i += run;
-            piece_ += run;
-            if (piece_ == VIEW_LINE_MAX) end_line(fed_ + i);
-            continue;
-        }
-        ++i;
-        if (b == kCR || b == kLF) {
-            skip_lf_ = b == kCR;
-            end_line(fed_ + i);
-        } else if (b == VIEW_EOF_MARK) {
-            ended_ = true;
-            if (piece_ > 0 || first_) end_line(fed_ + i);
-        } else {  // NUL: taken, but nothing after it shows
-            hidden_ = true;
-            if (++piece_ == VIEW_LINE_MAX) end_line(fed_ + i);
+    size_t taken = 0;  // bytes of this feed taken so far
+    for (size_t base = 0; base < n && !ended_ && !full_; base += 64) {
+        uint64_t bits = n - base >= 64 ? special_bits(p + base) : special_bits_tail(p + base, n - base);
+        while (bits && !ended_ && !full_) {
+            const size_t at = base + static_cast<size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            take(at - taken, taken);
+            if (full_) break;
+            take_special(static_cast<uint8_t>(p[at]), at);
+            taken = at + 1;
         }
     }
+    if (!ended_ && !full_) take(n - taken, taken);
     fed_ += n;
     return !full_;
 }
@@ -229,7 +239,8 @@ namespace {
 
 // Room in the index for a document of `total` bytes, judged from the lines
 // of its first `seen` bytes, within what the cap allows.
-void reserve_index(std::vector<uint32_t>& starts, std::vector<uint8_t>& lengths, size_t seen, size_t total,
+template <typename Length>
+void reserve_index(std::vector<uint32_t>& starts, std::vector<Length>& lengths, size_t seen, size_t total,
                    size_t cap) {
     if (seen == 0 || total <= seen) return;
     const double per_byte = static_cast<double>(lengths.size()) / static_cast<double>(seen);

@@ -47,7 +47,7 @@ public:
     size_t lines() const { return lengths_.size(); }
     // Where line i begins in the source, and how many of its bytes show.
     size_t start(size_t i) const { return starts_[i]; }
-    size_t length(size_t i) const { return lengths_[i]; }
+    size_t length(size_t i) const { return static_cast<size_t>(lengths_[i]); }
     // Lines [first, first + count) read from the source in one read. A line
     // the source no longer holds (the file shrank) comes back short or empty.
     // Pre: first + count <= lines().
@@ -68,7 +68,10 @@ private:
     size_t read_source(size_t offset, char* out, size_t n) const;
 
     std::vector<uint32_t> starts_;
-    std::vector<uint8_t> lengths_;
+    // A byte that is not a character type: a store of one cannot alias the
+    // splitter's state, so the compiler need not reload that after it.
+    enum class Length : uint8_t {};
+    std::vector<Length> lengths_;
     size_t visible_ = 0;
     int fd_ = -1;        // the file, when the document came from one
     std::string bytes_;  // the bytes, when it came from memory
@@ -89,6 +92,8 @@ public:
     bool finish();
 
 private:
+    void take(size_t count, size_t at);
+    void take_special(uint8_t b, size_t at);
     void end_line(uint64_t next);
     ViewDocument& doc_;
     size_t cap_;
