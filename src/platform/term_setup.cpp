@@ -1,13 +1,11 @@
-// Terminal set-up from terminfo and the environment. The locale is asked
-// only for its codeset and put back, so the rest of the program keeps the
-// "C" character classes it was written for.
+// Terminal set-up from terminfo and the environment. Of the locale only the
+// codeset's name is read, so the rest of the program keeps the "C"
+// character classes it was written for.
 #include "platform/term_setup.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <term.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -32,24 +30,29 @@ constexpr KeyCapability kKeyCapabilities[] = {
 
 std::string string_cap(const char* name) { return without_padding(tigetstr(const_cast<char*>(name))); }
 
-bool locale_is_utf8() {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string previous = current ? current : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "")) {
-        const char* codeset = nl_langinfo(CODESET);
-        utf8 = codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-    }
-    std::setlocale(LC_CTYPE, previous.c_str());
-    return utf8;
-}
-
 bool no_color_requested() {
     const char* value = std::getenv("NO_COLOR");
     return value && *value;
 }
 
 }  // namespace
+
+// The first of LC_ALL, LC_CTYPE and LANG that is set decides, as it does
+// for setlocale. Reading the name spares loading the locale's tables at
+// every start, and gives the same answer when the locale is named but not
+// installed.
+bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* name = nullptr;
+    for (const char* value : {lc_all, lc_ctype, lang}) {
+        name = value;
+        if (name && *name) break;
+    }
+    if (!name || !*name) return false;
+    const char* dot = std::strchr(name, '.');
+    if (!dot) return false;
+    const std::string codeset(dot + 1, std::strcspn(dot + 1, "@"));
+    return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "UTF8") == 0;
+}
 
 std::string without_padding(const char* capability) {
     if (!capability || capability == reinterpret_cast<const char*>(-1)) return {};
@@ -86,7 +89,7 @@ std::optional<TermSetup> read_term_setup(int fd, std::string& error) {
     }
 
     const int colors = tigetnum(const_cast<char*>("colors"));
-    s.caps.utf8 = locale_is_utf8();
+    s.caps.utf8 = locale_names_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     s.caps.mono = no_color_requested() || colors < 8;
     s.caps.bright_colors = colors >= 16;
     if (auto civis = string_cap("civis"); !civis.empty()) s.caps.hide_cursor = civis;

@@ -28,4 +28,8 @@ std::optional<TermSetup> read_term_setup(int fd, std::string& error);
 // A terminfo string without its padding ("$<5>"); empty when absent.
 std::string without_padding(const char* capability);
 
+// Whether the locale the environment names (LC_ALL, LC_CTYPE, LANG; null or
+// empty when unset) uses UTF-8.
+bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 }  // namespace plat
