@@ -93,26 +93,12 @@ bool choose_compile_options() {
 }  // namespace
 
 int tool_compile() {
-    const int16_t saved_item = current_item, saved_column = current_column;
-    auto back_to_menu = [&](int state) {
-        current_item = saved_item;
-        current_column = saved_column;
-        if (state == STATE_MENU) win_open(PANE_MESSAGE);
-        return state;
-    };
+    const ToolReturn back;
     if (!dir_pick_file(picked_path, current_path) || picked_path.empty()) return STATE_MENU;
-    if (!choose_compile_options()) return back_to_menu(STATE_MENU);
+    if (!choose_compile_options()) return back(STATE_MENU);
     std::string library;
-    if (compile_options[kLibraryOption]) {
-        dir_mask = "*.DL";
-        if (!dir_pick_file(library, current_path) || library.empty()) return back_to_menu(STATE_MENU);
-    }
+    if (!tool_pick_library(compile_options[kLibraryOption] != 0, library)) return back(STATE_MENU);
     const std::string line = tool_compile_line(compile_flags, library, current_device, picked_path);
     tool_strip_extension(picked_path);
-    if (tool_run(line, true) == -1) {
-        win_clear(PANE_MESSAGE);
-        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
-        return back_to_menu(STATE_KEEP_MESSAGE);
-    }
-    return back_to_menu(STATE_MENU);
+    return tool_run_and_report(line, back);
 }

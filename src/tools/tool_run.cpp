@@ -1,5 +1,7 @@
 // Running the kit's programs: the command lines, built field by field with
 // every path shell-quoted, and the hand-over of the screen to the program.
+#include "files/browser.h"
+#include "files/dir.h"
 #include "platform/process.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
@@ -75,4 +77,29 @@ int tool_run(const std::string& command_line, bool pause) {
     shell_draw_screen();
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
     return result;
+}
+
+ToolReturn::ToolReturn() : item(current_item), column(current_column) {}
+
+int ToolReturn::operator()(int state) const {
+    current_item = item;
+    current_column = column;
+    if (state == STATE_MENU) win_open(PANE_MESSAGE);
+    return state;
+}
+
+bool tool_pick_library(bool wanted, std::string& library) {
+    library.clear();
+    if (!wanted) return true;
+    dir_mask = "*.DL";
+    return dir_pick_file(library, current_path) && !library.empty();
+}
+
+int tool_run_and_report(const std::string& command_line, const ToolReturn& back) {
+    if (tool_run(command_line, true) == -1) {
+        win_clear(PANE_MESSAGE);
+        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
+        return back(STATE_KEEP_MESSAGE);
+    }
+    return back(STATE_MENU);
 }

@@ -44,13 +44,7 @@ void tool_simulate_flags() { tool_options_flags(SIMULATE_MENU); }
 int tool_simulate_step(int mode) { return tool_options_step(SIMULATE_MENU, mode); }
 
 int tool_simulate() {
-    const int16_t saved_item = current_item, saved_column = current_column;
-    auto back_to_menu = [&](int state) {
-        current_item = saved_item;
-        current_column = saved_column;
-        if (state == STATE_MENU) win_open(PANE_MESSAGE);
-        return state;
-    };
+    const ToolReturn back;
     if (!dir_pick_file(picked_path, current_path) || picked_path.empty()) return STATE_MENU;
     current_item = 1;
     win_open(PANE_SIMULATOR);
@@ -58,16 +52,8 @@ int tool_simulate() {
     tool_options_marks(SIMULATE_MENU);
     for (int mode = 1; (mode = tool_simulate_step(mode)) != 0;) {
     }
-    if (menu_escape) return back_to_menu(STATE_MENU);
+    if (menu_escape) return back(STATE_MENU);
     std::string library;
-    if (simulate_options[kLibraryOption]) {
-        dir_mask = "*.DL";
-        if (!dir_pick_file(library, current_path) || library.empty()) return back_to_menu(STATE_MENU);
-    }
-    if (tool_run(tool_simulate_line(simulate_flags, library, picked_path), true) == -1) {
-        win_clear(PANE_MESSAGE);
-        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
-        return back_to_menu(STATE_KEEP_MESSAGE);
-    }
-    return back_to_menu(STATE_MENU);
+    if (!tool_pick_library(simulate_options[kLibraryOption] != 0, library)) return back(STATE_MENU);
+    return tool_run_and_report(tool_simulate_line(simulate_flags, library, picked_path), back);
 }

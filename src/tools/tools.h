@@ -62,3 +62,17 @@ std::string tool_simulate_line(const std::string& flags, const std::string& libr
 // key under the program's output; then redraws the working screen.
 // Returns the command processor's result (-1: it could not be started).
 int tool_run(const std::string& command_line, bool pause);
+
+// What compile and simulate share around their option menus. The main
+// menu's highlight, kept when the command starts, is put back on the way
+// out; a plain return to the menu reopens the Message Center.
+struct ToolReturn {
+    int16_t item, column;
+    ToolReturn();
+    int operator()(int state) const;
+};
+// The library file ("*.DL") when wanted; false when that pick is cancelled.
+bool tool_pick_library(bool wanted, std::string& library);
+// Runs a tool's command line with the pause and gives the next state; a
+// command processor that cannot be started is reported.
+int tool_run_and_report(const std::string& command_line, const ToolReturn& back);
