@@ -5,7 +5,10 @@
 // the file could turn against memory.
 #include "screen/msg.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iterator>
 
 #include "overlay/overlay.h"
@@ -106,12 +109,19 @@ void msg_load_file() {
     std::string path;
     if (!ovl_search_path(msg_file_name, path)) return;
     msg_line_buffer = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(0x10000);
-    char c;
-    while (bytes.size() < 0x10000 && in.get(c)) bytes.push_back(static_cast<uint8_t>(c));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    // One byte past the largest message file tells a larger one.
+    std::vector<uint8_t> bytes(0x10000);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a read error ends the file as its end does
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
     if (bytes.size() > 0xFFFF) return;  // larger than a message file can be
     msg_set_table(std::move(bytes));
 }

@@ -275,4 +275,15 @@ TEST_F(Startup, MessageFileNamedWithDirectoriesInAnyCase) {
     EXPECT_EQ(msg_find(1027), 1);
 }
 
+TEST_F(Startup, MessageFileUpToItsLargestSizeLoads) {
+    // 65,535 bytes is the largest table; one byte more and no messages load.
+    for (const size_t size : {size_t{0xFFFF}, size_t{0x10000}}) {
+        dir.file("RARAV.IZO", std::string(size, '\0'));
+        zt::Headless h;
+        zt::run_program(h);
+        EXPECT_EQ(msg_loaded, size == 0xFFFF ? 1 : 0) << size;
+        EXPECT_EQ(msg_table_size, size == 0xFFFF ? 0xFFFF : msg_table_size) << size;
+    }
+}
+
 }  // namespace
