@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/dir.h"
+#include "files/kit_dirs.h"
 #include "overlay/overlay.h"
 #include "platform/process.h"
 #include "screen/win.h"
@@ -14,30 +14,6 @@ std::string ovl_path;
 uint32_t ovl_data_limit = OVL_DATA_BASE + OVL_DATA_AREA;
 
 namespace {
-
-// Tests whether a plain file exists at path (its components matched
-// without regard to case) and rewrites path as it is spelt on disk.
-bool file_exists(std::string& path) {
-    std::string found;
-    if (!dir_find(path, found, 0x01, 0)) return false;
-    path = dir_found_path;
-    return true;
-}
-
-std::string with_separator(std::string dir) {
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
-}
-
-bool search_kit_dirs(const std::string& name, std::string& out_path) {
-    const std::string exe = plat::executable_dir();
-    if (exe.empty()) return false;
-    for (const std::string& dir : {exe, exe + "../share/zidez/"}) {
-        out_path = dir + name;
-        if (file_exists(out_path)) return true;
-    }
-    return false;
-}
 
 void report(int row_title, const char* title, int row_name, const std::string& name) {
     win_clear(PANE_MESSAGE);
@@ -54,19 +30,15 @@ void overlay_reset() {
 
 int ovl_search_path(const std::string& name, std::string& out_path) {
     out_path = name;
-    if (name.find('/') != std::string::npos) return file_exists(out_path) ? 1 : 0;
-    if (file_exists(out_path)) return 1;
-    const std::string path = plat::env("PATH").value_or("");
-    size_t start = 0;
-    for (;;) {
-        const size_t end = path.find(':', start);
-        const std::string entry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        out_path = with_separator(entry) + name;
-        if (file_exists(out_path)) return 1;
-        if (end == std::string::npos) break;
-        start = end + 1;
+    if (name.find('/') != std::string::npos) return kit_file_exists(out_path) ? 1 : 0;
+    if (kit_file_exists(out_path)) return 1;
+    for (const auto& dirs : {kit_path_dirs(plat::env("PATH").value_or("")), kit_home_dirs()}) {
+        for (const std::string& dir : dirs) {
+            out_path = dir + name;
+            if (kit_file_exists(out_path)) return 1;
+        }
     }
-    return search_kit_dirs(name, out_path) ? 1 : 0;
+    return 0;
 }
 
 int ovl_find(const std::string& name, int show_errors) {
