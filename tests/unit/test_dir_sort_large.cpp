@@ -1,7 +1,8 @@
 // Sorting lists large enough to be keyed, sorted and merged in slices on
 // several threads: the order must be that of one stable sort by group and
 // byte order, also for names that share their first 15 bytes, names that
-// are prefixes of others, bytes above 127 and equal names.
+// are prefixes of others, bytes above 127 and equal names, and for lists
+// already in order, in reverse order or of one name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,26 +27,51 @@ std::string random_name(std::mt19937& rng) {
     return name.empty() ? "x" : name;
 }
 
+enum class Order { Random, Sorted, Reversed, OneName };
+
+// The entries of one case: random names, the same sorted or reversed (as
+// some file systems list them), or one name throughout; every entry's
+// place in row and column, so stability shows.
+void fill(size_t n, Order order, std::mt19937& rng) {
+    std::vector<std::pair<std::string, uint16_t>> in;
+    for (size_t i = 0; i < n; ++i)
+        in.emplace_back(order == Order::OneName ? "same" : random_name(rng),
+                        static_cast<uint16_t>(rng() % 4 == 0 ? 0x10 : 0));
+    const auto less = [](const auto& a, const auto& b) {
+        return (a.second & 0x10) != (b.second & 0x10) ? (a.second & 0x10) != 0 : a.first < b.first;
+    };
+    if (order == Order::Sorted) std::stable_sort(in.begin(), in.end(), less);
+    if (order == Order::Reversed) std::stable_sort(in.rbegin(), in.rend(), less);
+    dir_free_list();
+    for (size_t i = 0; i < n; ++i) {
+        dir_add_entry(in[i].first, in[i].second);
+        dir_entries.back().row = static_cast<int16_t>(i % 20);
+        dir_entries.back().column = static_cast<int16_t>(i / 20 % 30000);
+    }
+}
+
 TEST(DirSortLarge, SameAsOneStableSort) {
     zt::Headless h;
     screen_setup(window_table, pane_table, 3, "%s", "t");
     std::mt19937 rng(99);
-    for (size_t n : {size_t{16384 * 2 + 7}, size_t{100000}, size_t{16384 * 5 + 1}}) {
-        dir_free_list();
-        for (size_t i = 0; i < n; ++i) {
-            dir_add_entry(random_name(rng), static_cast<uint16_t>(rng() % 4 == 0 ? 0x10 : 0));
-            dir_entries.back().row = static_cast<int16_t>(i % 20);
-            dir_entries.back().column = static_cast<int16_t>(i % 2 ? 2 : 17);
-        }
+    const struct {
+        size_t n;
+        Order order;
+    } cases[] = {
+        {16384 * 2 + 7, Order::Random}, {100000, Order::Random},   {16384 * 5 + 1, Order::Random},
+        {100000, Order::Sorted},        {100000, Order::Reversed}, {50000, Order::OneName},
+    };
+    for (const auto& c : cases) {
+        fill(c.n, c.order, rng);
         std::vector<DirEntry> want = dir_entries;
         std::stable_sort(want.begin(), want.end(), stable_less);
         dir_sort();
         ASSERT_EQ(dir_entries.size(), want.size());
         size_t wrong = 0;
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < c.n; ++i)
             wrong += dir_entries[i].name != want[i].name || dir_entries[i].attribute != want[i].attribute ||
                      dir_entries[i].row != want[i].row || dir_entries[i].column != want[i].column;
-        EXPECT_EQ(wrong, 0u) << "n = " << n;
+        EXPECT_EQ(wrong, 0u) << "n = " << c.n << ", order " << static_cast<int>(c.order);
     }
 }
 
