@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "files/dir.h"
+#include "platform/parallel.h"
 #include "screen/win.h"
 #include "support/test_support.h"
 
@@ -73,6 +76,33 @@ TEST(DirSortLarge, SameAsOneStableSort) {
                      dir_entries[i].row != want[i].row || dir_entries[i].column != want[i].column;
         EXPECT_EQ(wrong, 0u) << "n = " << c.n << ", order " << static_cast<int>(c.order);
     }
+}
+
+// The fork and join the sort runs on: every task runs once and all have
+// ended when the call returns, also for more tasks than threads, a call
+// from inside a task, and calls from two threads at once.
+TEST(ParallelRun, RunsEveryTaskOnceAndJoins) {
+    const auto check = [](size_t n) {
+        std::vector<std::atomic<int>> runs(n);
+        plat::parallel_run(n, [&](size_t i) {
+            if (i == 1) plat::parallel_run(3, [&](size_t) { std::this_thread::yield(); });
+            runs[i].fetch_add(1);
+        });
+        size_t wrong = 0;
+        for (const auto& r : runs) wrong += r.load() != 1;
+        return wrong;
+    };
+    for (size_t n : {0, 1, 2, 5, 8, 21}) EXPECT_EQ(check(n), 0u) << n;
+    size_t other = 1;
+    std::thread t([&] {
+        other = 0;
+        for (int k = 0; k < 50; ++k) other += check(7);
+    });
+    size_t here = 0;
+    for (int k = 0; k < 50; ++k) here += check(6);
+    t.join();
+    EXPECT_EQ(here, 0u);
+    EXPECT_EQ(other, 0u);
 }
 
 }  // namespace
