@@ -297,9 +297,18 @@ def ls_time(directory, reps):
     return tb.median(times)
 
 
+def warm(path):
+    """Reads a file once, so a terminal measure finds it in the page cache
+    as the in-process floors do after their first repetition."""
+    with open(path, "rb") as f:
+        while f.read(1 << 20):
+            pass
+
+
 def viewer_terminal(pane, ws, doc_dir, size, reps):
     """zidez: Help key to first page, Ctrl-End, peak memory; median times."""
     env = {"PATH": PATH}
+    warm(os.path.join(doc_dir, "VADO.DOC"))
     sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], doc_dir, env)
     pane.wait_quiet(mark, quiet=0.2)
     wait_text(pane, TITLE)
@@ -315,6 +324,7 @@ def viewer_terminal(pane, ws, doc_dir, size, reps):
 
 def less_terminal(pane, doc_dir, reps, quiet=0.3):
     env = {"PATH": PATH, "LESS": "", "LESSOPEN": "", "LESSHISTFILE": "-"}
+    warm(os.path.join(doc_dir, "VADO.DOC"))
     first, end = [], []
     for _ in range(reps):
         first.append(launch_until(pane, ["/usr/bin/less", "VADO.DOC"], doc_dir, env, shows("VADO.DOC")))
@@ -373,7 +383,7 @@ def main():
     ap.add_argument("--markdown", help="also write the table to this file")
     args = ap.parse_args()
     reps = args.reps or (1 if args.smoke else 9 if args.quick else 21)
-    small = 3 if not args.smoke else 1
+    small = 5 if not args.smoke else 1  # runs of the longer terminal measures; medians
 
     if not args.no_install:
         ensure_packages()
