@@ -149,15 +149,10 @@ def macro_error_message(binary, t):
 def main():
     binary, _build = tmuxlib.main_args()
     t = tmuxlib.Checks()
-    for name, step in (("editor, device and macro", lambda: editor_device_macro(binary, t)),
-                       ("named file", lambda: named_on_the_command_line(binary, t)),
-                       ("faulty line", lambda: faulty_line(binary, t)),
-                       ("macro error", lambda: macro_error_message(binary, t))):
-        try:
-            step()
-        except Exception as e:
-            t.crashed(name, e)
-    return t.finish()
+    return t.run((("editor, device and macro", lambda: editor_device_macro(binary, t)),
+                  ("named file", lambda: named_on_the_command_line(binary, t)),
+                  ("faulty line", lambda: faulty_line(binary, t)),
+                  ("macro error", lambda: macro_error_message(binary, t))))
 
 
 if __name__ == "__main__":

@@ -864,12 +864,7 @@ def main():
     steps += [(n, lambda n=n, a=a, o=o, s=s, m=m: unwritable(binary, t, n, a, o, s, m)) for n, a, o, s, m in UNWRITABLE]
     steps += [(n, lambda n=n, r=r, e=e: fatal_output(binary, t, n, r, e)) for n, r, e in FATAL_OUTPUT]
     steps += [("huge PATH", lambda: huge_path(binary, build, t)), ("huge environment", lambda: huge_environment(binary, t))]
-    for name, step in steps:
-        try:
-            step()
-        except Exception as e:  # a broken row is a failure, and the rest still run
-            t.crashed(name, e)
-    return t.finish()
+    return t.run(steps)
 
 
 if __name__ == "__main__":

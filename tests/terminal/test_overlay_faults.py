@@ -126,12 +126,7 @@ def main():
     steps = [(n, lambda n=n, d=d, x=x: reported(binary, n, d, x, t)) for n, d, x in REPORTED]
     steps += [(n, lambda n=n, d=d, c=c: fatal(binary, n, d, c, t)) for n, d, c in FATAL]
     steps += [(n, lambda n=n, c=c, r=r: sandboxed(binary, n, c, r, t)) for n, c, r in SANDBOXED]
-    for name, step in steps:
-        try:
-            step()
-        except Exception as e:
-            t.crashed(name, e)
-    return t.finish()
+    return t.run(steps)
 
 
 if __name__ == "__main__":

@@ -64,13 +64,8 @@ def key_during_logo(binary, t):
 def main():
     binary, _build = tmuxlib.main_args()
     t = tmuxlib.Checks()
-    for name, step in (("logo by itself", lambda: by_itself(binary, t)),
-                       ("key during the logo", lambda: key_during_logo(binary, t))):
-        try:
-            step()
-        except Exception as e:
-            t.crashed(name, e)
-    return t.finish()
+    return t.run((("logo by itself", lambda: by_itself(binary, t)),
+                  ("key during the logo", lambda: key_during_logo(binary, t))))
 
 
 if __name__ == "__main__":

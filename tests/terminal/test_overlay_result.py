@@ -61,13 +61,8 @@ def keep_message(binary, t):
 def main():
     binary, _build = tmuxlib.main_args()
     t = tmuxlib.Checks()
-    for name, step in (("result 0", lambda: quit_after_machine_question(binary, t)),
-                       ("result 2", lambda: keep_message(binary, t))):
-        try:
-            step()
-        except Exception as e:
-            t.crashed(name, e)
-    return t.finish()
+    return t.run((("result 0", lambda: quit_after_machine_question(binary, t)),
+                  ("result 2", lambda: keep_message(binary, t))))
 
 
 if __name__ == "__main__":

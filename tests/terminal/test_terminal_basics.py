@@ -126,12 +126,7 @@ def main():
         ("TERM unknown", lambda: unusable_terminal(binary, work, t, "TERM unknown", {"TERM": "no-such-term"})),
         ("no terminal", lambda: no_terminal_at_all(binary, work, t)),
     ]
-    for name, step in steps:
-        try:
-            step()
-        except Exception as e:  # a broken step is a failure, and the rest still run
-            t.crashed(name, e)
-    return t.finish()
+    return t.run(steps)
 
 
 if __name__ == "__main__":

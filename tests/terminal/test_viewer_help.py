@@ -104,14 +104,9 @@ def no_document(binary, t):
 def main():
     binary, build = tmuxlib.main_args()
     t = tmuxlib.Checks()
-    for name, step in (("kit document", lambda: kit_document(binary, build, t)),
-                       ("PATH document", lambda: path_document(binary, t)),
-                       ("no document", lambda: no_document(binary, t))):
-        try:
-            step()
-        except Exception as e:
-            t.crashed(name, e)
-    return t.finish()
+    return t.run((("kit document", lambda: kit_document(binary, build, t)),
+                  ("PATH document", lambda: path_document(binary, t)),
+                  ("no document", lambda: no_document(binary, t))))
 
 
 if __name__ == "__main__":

@@ -340,6 +340,16 @@ class Checks:
         print("%d passed, %d failed" % (self.passed, self.failed))
         return 1 if self.failed or not self.passed else 0
 
+    def run(self, steps):
+        """Runs (name, step) pairs; a step that raises is a failure, and
+        the rest still run. Returns the exit status."""
+        for name, step in steps:
+            try:
+                step()
+            except Exception as e:
+                self.crashed(name, e)
+        return self.finish()
+
 
 def main_args():
     """(zidez binary, build dir) from the command line."""
