@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "files/line_input.h"
+#include "menu/next_state.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "viewer/viewer.h"
 
 std::string view_path;
