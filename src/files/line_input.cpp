@@ -11,7 +11,21 @@
 #include "screen/msg.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+
+int16_t cmd_file_active = 0;
+std::FILE* cmd_file = nullptr;
+std::string cmd_file_name;
+int16_t cmd_file_state = 0;
+int16_t cmd_file_lines = 0;
+
+void line_input_reset() {
+    cmd_file_active = 0;
+    if (cmd_file) std::fclose(cmd_file);
+    cmd_file = nullptr;
+    cmd_file_name.clear();
+    cmd_file_state = 0;
+    cmd_file_lines = 0;
+}
 
 namespace {
 

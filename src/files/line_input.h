@@ -2,7 +2,20 @@
 // take its lines from the command file.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
+
+// The command file: while cmd_file_active is set, operator lines come from
+// cmd_file instead of the keyboard. Only the configuration step opens one.
+extern int16_t cmd_file_active;
+extern std::FILE* cmd_file;
+extern std::string cmd_file_name;
+extern int16_t cmd_file_state;  // 0: a line read reports an unexpected end of file
+extern int16_t cmd_file_lines;  // lines read so far
+
+// Program-start state; closes an open command file.
+void line_input_reset();
 
 // Edits `text` (its current contents count towards max). Returns the last
 // key's ASCII code: 13, 27, or the character that filled the line.

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
+#include "menu/next_state.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 const int16_t MENU_ROWS[21] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
 const int16_t MENU_COLUMNS[2] = {0, 3};
@@ -44,7 +45,7 @@ void paint_current(uint8_t style) {
 }
 
 void start_macro_slot(int slot) {
-    const auto& text = macro_texts[static_cast<size_t>(slot)];
+    const auto& text = settings.macro_texts[static_cast<size_t>(slot)];
     kbd_start_macro(text ? *text : std::string());
 }
 

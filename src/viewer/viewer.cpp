@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "menu/next_state.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "viewer/viewer.h"
 
 std::string view_path;

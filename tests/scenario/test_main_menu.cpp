@@ -10,7 +10,7 @@
 #include "platform/display.h"
 #include "platform/process.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -216,7 +216,7 @@ TEST_F(MainMenu, DefaultMacrosBlankTheLabelOnlyForF7ToF10) {
 TEST_F(MainMenu, ConfiguredMacroDrivesTheDeviceList) {
     // The settings are what a configuration step would leave.
     zt::Headless fresh;
-    macro_texts[1] = "d3";
+    settings.macro_texts[1] = "d3";
     fresh.keys({0x4100});
     zt::run_program(fresh);
     EXPECT_EQ(current_device, "P16R6");
@@ -226,12 +226,12 @@ TEST_F(MainMenu, ConfiguredMacroDrivesTheDeviceList) {
 TEST_F(MainMenu, RefreshFlagRewritesTheLabel) {
     zt::Headless fresh;
     current_device = "P16R4";
-    refresh_device_label = 1;
+    settings.refresh_device_label = 1;
     fresh.keys({kDown});
     zt::run_program(fresh);
     // Start-up resets the device to "none" before the configuration step,
     // so the flag shows what is current when the first pass starts.
-    EXPECT_EQ(refresh_device_label, 0);
+    EXPECT_EQ(settings.refresh_device_label, 0);
 }
 
 }  // namespace
