@@ -12,10 +12,10 @@
 namespace tova {
 
 struct Signal {
-    std::string name;          // as the design declares it
+    std::string name;  // as the design declares it
     int pin = 0;
-    bool active_low = false;   // declared !NAME: the signal is 1 when the pin is low
-    bool output = false;       // the design drives it
+    bool active_low = false;  // declared !NAME: the signal is 1 when the pin is low
+    bool output = false;      // the design drives it
 };
 
 struct Design {

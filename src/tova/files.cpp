@@ -78,7 +78,8 @@ std::string find_spelling(const std::string& dir, const std::string& stem, const
     std::string lower_stem = stem, lower_ext = ext;
     for (char& c : lower_stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (char& c : lower_ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string tries[] = {stem + "." + ext, upper(stem) + "." + upper(ext), lower_stem + "." + lower_ext};
+    const std::string tries[] = {stem + "." + ext, upper(stem) + "." + upper(ext),
+                                 lower_stem + "." + lower_ext};
     for (const std::string& t : tries) {
         struct stat st {};
         if (::stat((dir + t).c_str(), &st) == 0) return dir + t;

@@ -76,7 +76,8 @@ Outcome<std::string> jedec_set_vectors(const std::string& jed, const std::vector
         kept.push_back(f[i]);
     }
     if (!vectors.empty()) {
-        kept.insert(kept.begin() + static_cast<long>(last_q + 1), nl + "QV" + std::to_string(vectors.size()) + "*");
+        kept.insert(kept.begin() + static_cast<long>(last_q + 1),
+                    nl + "QV" + std::to_string(vectors.size()) + "*");
         for (size_t i = 0; i < vectors.size(); ++i) {
             char num[32];
             std::snprintf(num, sizeof num, "V%04zu ", i + 1);

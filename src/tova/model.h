@@ -18,24 +18,24 @@ namespace tova {
 constexpr int kMaxColumns = 64;  // one 64-bit word a row
 
 struct Column {
-    int signal = 0;           // pin level (pin-1) or register state (pins+cell)
+    int signal = 0;           // pin level (pin-1), register state (pins+cell), -1: none (reads low)
     bool complement = false;  // the column reads the signal's complement
 };
 
 // One output of the array: its sum rows, its enable and its storage.
 struct Cell {
-    int pin = 0;                // 1-based pin the cell drives
-    std::vector<int> rows;      // rows ORed into the cell's sum
-    int oe_row = -1;            // product-term enable; -1 when none
-    int oe_pin = 0;             // global enable pin, active low; 0 when none
-    bool registered = false;    // D flip-flop clocked by the model's clock pin
-    bool inverting = false;     // pin level = complement of the sum (or of D)
+    int pin = 0;              // 1-based pin the cell drives
+    std::vector<int> rows;    // rows ORed into the cell's sum
+    int oe_row = -1;          // product-term enable; -1 when none
+    int oe_pin = 0;           // global enable pin, active low; 0 when none
+    bool registered = false;  // D flip-flop clocked by the model's clock pin
+    bool inverting = false;   // pin level = complement of the sum (or of D)
 };
 
 struct Model {
-    std::string device;         // the part's mnemonic, for reports
+    std::string device;  // the part's mnemonic, for reports
     int pins = 0;
-    int clock_pin = 0;          // 0 when the part has no register clock
+    int clock_pin = 0;  // 0 when the part has no register clock
     std::vector<Column> columns;
     std::vector<uint64_t> rows;  // bit c set: the fuse of column c is intact
     std::vector<Cell> cells;

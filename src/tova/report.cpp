@@ -8,8 +8,12 @@ namespace tova {
 
 namespace {
 
-std::string pad_left(const std::string& s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
-std::string pad_right(const std::string& s, size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
+std::string pad_left(const std::string& s, size_t w) {
+    return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
+}
+std::string pad_right(const std::string& s, size_t w) {
+    return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
+}
 
 // One group of columns: names over values, each value right-aligned under
 // its name and followed by a marker cell.
@@ -24,7 +28,8 @@ struct Group {
         std::string r;
         for (size_t i = 0; i < names.size(); ++i) {
             const bool mark = std::find(marked.begin(), marked.end(), static_cast<int>(i)) != marked.end();
-            r += " " + pad_left(std::string(1, values[i]), std::max<size_t>(names[i].size(), 1)) + (mark ? "*" : " ");
+            r += " " + pad_left(std::string(1, values[i]), std::max<size_t>(names[i].size(), 1)) +
+                 (mark ? "*" : " ");
         }
         return r;
     }
@@ -50,8 +55,8 @@ std::string report_table(const Simulation& s) {
          pad_right(" actual", out.width()) + "|\n";
     for (size_t i = 0; i < s.results.size(); ++i) {
         const VectorResult& r = s.results[i];
-        t += pad_left(std::to_string(i + 1), 6) + pad_left(std::to_string(r.line), 6) + " |" + in.row(r.in, none) +
-             "|" + out.row(r.expected, none) + "|" + out.row(r.actual, r.failed) + "| ";
+        t += pad_left(std::to_string(i + 1), 6) + pad_left(std::to_string(r.line), 6) + " |" +
+             in.row(r.in, none) + "|" + out.row(r.expected, none) + "|" + out.row(r.actual, r.failed) + "| ";
         if (r.pass()) {
             t += "pass";
         } else {
@@ -69,12 +74,18 @@ namespace {
 // Four characters of waveform for value `v` after value `prev`.
 std::string wave_cell(char prev, char v) {
     switch (v) {
-        case '0': return prev == '1' ? "\\___" : "____";
-        case '1': return prev == '0' || prev == 'C' ? "/---" : "----";
-        case 'C': return prev == '1' ? "\\/\\_" : "_/\\_";
-        case 'Z': return "zzzz";
-        case 'X': return "xxxx";
-        default: return "????";
+        case '0':
+            return prev == '1' ? "\\___" : "____";
+        case '1':
+            return prev == '0' || prev == 'C' ? "/---" : "----";
+        case 'C':
+            return prev == '1' ? "\\/\\_" : "_/\\_";
+        case 'Z':
+            return "zzzz";
+        case 'X':
+            return "xxxx";
+        default:
+            return "????";
     }
 }
 
@@ -100,7 +111,8 @@ std::string report_waves(const Simulation& s, int width) {
         w += "\n" + num + "\n";
         auto signal_row = [&](const std::string& name, size_t col, bool input) {
             std::string l = pad_right(name, namew);
-            char prev = from > 0 ? (input ? s.results[from - 1].in[col] : s.results[from - 1].actual[col]) : ' ';
+            char prev =
+                from > 0 ? (input ? s.results[from - 1].in[col] : s.results[from - 1].actual[col]) : ' ';
             for (size_t i = from; i < to; ++i) {
                 const char v = input ? s.results[i].in[col] : s.results[i].actual[col];
                 l += wave_cell(prev, v);

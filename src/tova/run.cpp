@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "pld/library.h"
 #include "tova/design.h"
 #include "tova/files.h"
 #include "tova/jed_vectors.h"
@@ -24,13 +25,26 @@ std::string parse_args(const std::vector<std::string>& args, Options& o, bool& h
     if (i < args.size() && !args[i].empty() && args[i][0] == '-') {
         for (char c : args[i].substr(1)) {
             switch (c) {
-                case 'l': o.listing = true; break;
-                case 'v': o.view = true; break;
-                case 'j': o.jedec = true; break;
-                case 'w': o.waves = true; break;
-                case 'd': o.waves_only = true; break;
-                case 'u': o.library = true; break;
-                default: return std::string("unknown option '") + c + "' (options: j l v u d w)";
+                case 'l':
+                    o.listing = true;
+                    break;
+                case 'v':
+                    o.view = true;
+                    break;
+                case 'j':
+                    o.jedec = true;
+                    break;
+                case 'w':
+                    o.waves = true;
+                    break;
+                case 'd':
+                    o.waves_only = true;
+                    break;
+                case 'u':
+                    o.library = true;
+                    break;
+                default:
+                    return std::string("unknown option '") + c + "' (options: j l v u d w)";
             }
         }
         ++i;
@@ -42,14 +56,6 @@ std::string parse_args(const std::vector<std::string>& args, Options& o, bool& h
     if (i >= args.size()) return "no vector file (NAME.SI) named";
     o.si_path = args[i++];
     if (i < args.size()) return "unexpected argument " + args[i];
-    return "";
-}
-
-std::string default_library(const std::string& program_dir) {
-    if (const char* env = std::getenv("ZRMLIB"); env && *env) return env;
-    const std::string dirs[] = {program_dir, program_dir + "../share/zidez/"};
-    for (const std::string& d : dirs)
-        if (std::string p = find_spelling(d, "ZRM", "DL"); !p.empty()) return p;
     return "";
 }
 
@@ -138,10 +144,11 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
                               "no " + upper(name) + ".ABS beside it: compile " + upper(name) +
                                   ".PLD with option a first"});
     std::string warnings;
-    if (const std::string pld = find_spelling(dir, name, "PLD"); !pld.empty() && mtime_ns(pld) > mtime_ns(abs))
+    if (const std::string pld = find_spelling(dir, name, "PLD");
+        !pld.empty() && mtime_ns(pld) > mtime_ns(abs))
         warnings += "warning: " + abs + " is older than " + pld + ": compile it again\n";
 
-    const std::string lib = o.library ? o.library_path : default_library(program_dir);
+    const std::string lib = o.library ? o.library_path : pld::default_library(program_dir);
     if (lib.empty()) return fail(err, Diag{"", 0, "no device library: set ZRMLIB or use option u"});
     auto design = load_design(abs, lib);
     if (!design) return fail(err, design.error());
@@ -172,7 +179,8 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     }
 
     if (o.listing) {
-        const std::string ext = si_name.size() > 2 && std::islower(static_cast<unsigned char>(si_name.back())) ? "so" : "SO";
+        const std::string ext =
+            si_name.size() > 2 && std::islower(static_cast<unsigned char>(si_name.back())) ? "so" : "SO";
         const std::string so = dir + stem_of(si) + "." + ext;
         if (auto w = write_file(so, report); !w) return fail(err, w.error());
     }
@@ -180,8 +188,10 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
         if (auto w = write_file(jed_path, jed_text); !w) return fail(err, w.error());
     }
     err << warnings;
-    if (o.view) out << report;
-    else out << report_summary(*sim) << "\n";
+    if (o.view)
+        out << report;
+    else
+        out << report_summary(*sim) << "\n";
     if (o.jedec && sim->failed > 0)
         out << upper(name) << ".JED not changed: a programmer must not test a chip against failing vectors\n";
     out.flush();

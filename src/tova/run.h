@@ -9,12 +9,12 @@
 namespace tova {
 
 struct Options {
-    bool listing = false;   // l: NAME.SO
-    bool view = false;      // v: the results on standard output
-    bool jedec = false;     // j: the vectors into NAME.JED
-    bool waves = false;     // w: waveforms too
+    bool listing = false;     // l: NAME.SO
+    bool view = false;        // v: the results on standard output
+    bool jedec = false;       // j: the vectors into NAME.JED
+    bool waves = false;       // w: waveforms too
     bool waves_only = false;  // d: waveforms without the table
-    bool library = false;   // u: the next argument is the device library
+    bool library = false;     // u: the next argument is the device library
     std::string library_path;
     std::string si_path;
 };
@@ -26,10 +26,6 @@ constexpr int kExitError = 2;
 // Parses the arguments after the program name. Returns "" or the usage
 // error; `help`/`version` are set for --help and --version.
 std::string parse_args(const std::vector<std::string>& args, Options& o, bool& help, bool& version);
-
-// The device library when -u names none: ZRMLIB, else ZRM.DL beside the
-// program, else in ../share/zidez beside it. "" when none is found.
-std::string default_library(const std::string& program_dir);
 
 // Runs the simulation; returns the exit status (kExit*).
 int run(const Options& o, const std::string& program_dir, std::ostream& out, std::ostream& err);

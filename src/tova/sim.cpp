@@ -15,7 +15,7 @@ std::string check_model(const Model& m) {
                std::to_string(kMaxColumns);
     if (m.clock_pin < 0 || m.clock_pin > m.pins) return "the clock pin is not a pin of the device";
     for (const Column& c : m.columns)
-        if (c.signal < 0 || c.signal >= m.signals()) return "a column reads a signal the device lacks";
+        if (c.signal < -1 || c.signal >= m.signals()) return "a column reads a signal the device lacks";
     const int rows = static_cast<int>(m.rows.size());
     for (const Cell& c : m.cells) {
         if (c.pin < 1 || c.pin > m.pins) return "an output is on a pin the device lacks";
@@ -30,7 +30,8 @@ std::string check_model(const Model& m) {
 
 Sim::Sim(const Model& m) : m_(m) {
     sig_columns_.assign(m.signals(), 0);
-    for (size_t c = 0; c < m.columns.size(); ++c) sig_columns_[m.columns[c].signal] |= uint64_t{1} << c;
+    for (size_t c = 0; c < m.columns.size(); ++c)
+        if (m.columns[c].signal >= 0) sig_columns_[m.columns[c].signal] |= uint64_t{1} << c;
     pin_cell_.assign(m.pins, -1);
     for (size_t i = 0; i < m.cells.size(); ++i) pin_cell_[m.cells[i].pin - 1] = static_cast<int>(i);
     // Each pass fixes at least one more cell of an acyclic chain; a loop

@@ -57,7 +57,7 @@ private:
     std::vector<uint8_t> enabled_;       // per cell, after the last settle
     std::vector<int> pin_cell_;          // per pin: the cell driving it, or -1
     std::vector<int> unsettled_;
-    uint64_t word_ = 0;                  // bit c: column c reads true
+    uint64_t word_ = 0;  // bit c: column c reads true
     int max_passes_ = 0;
 };
 

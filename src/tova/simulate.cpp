@@ -36,13 +36,15 @@ Outcome<Bound> bind(const Design& d, const VectorFile& vf, const std::string& fi
         auto s = lookup(n);
         if (!s) return s.error();
         if ((*s)->output)
-            return Diag{file, n.line, n.text + " is an output of " + d.name + "; it cannot be driven as an input"};
+            return Diag{file, n.line,
+                        n.text + " is an output of " + d.name + "; it cannot be driven as an input"};
         b.in.push_back(*s);
     }
     for (const Name& n : vf.outputs) {
         auto s = lookup(n);
         if (!s) return s.error();
-        if (!(*s)->output) return Diag{file, n.line, n.text + " is an input of " + d.name + ", not an output"};
+        if (!(*s)->output)
+            return Diag{file, n.line, n.text + " is an input of " + d.name + ", not an output"};
         b.out.push_back(*s);
     }
     for (const Signal& s : d.signals) {
@@ -103,9 +105,9 @@ struct Runner {
             const std::string alt = read(other);
             for (size_t o = 0; o < alt.size(); ++o) {
                 if (alt[o] == actual[o] || !warned.insert({in, b.out[o]}).second) continue;
-                out.warnings.push_back(Diag{file, v.line,
-                                            b.out[o]->name + " depends on " + in->name +
-                                                ", which is not driven (taken as 0)"});
+                out.warnings.push_back(
+                    Diag{file, v.line,
+                         b.out[o]->name + " depends on " + in->name + ", which is not driven (taken as 0)"});
             }
         }
     }
@@ -140,13 +142,15 @@ struct Runner {
                 for (int pin : sim.unsettled())
                     for (size_t o = 0; o < b.out.size(); ++o)
                         if (b.out[o]->pin == pin) r.actual[o] = '?';
-                out.warnings.push_back(Diag{file, v.line, "the outputs do not settle: a feedback loop oscillates"});
+                out.warnings.push_back(
+                    Diag{file, v.line, "the outputs do not settle: a feedback loop oscillates"});
             } else {
                 r.actual = read(sim);
                 if (probe) check_undriven(*before, v, r.actual);
             }
             for (size_t o = 0; o < r.expected.size(); ++o)
-                if (r.expected[o] != 'X' && r.expected[o] != r.actual[o]) r.failed.push_back(static_cast<int>(o));
+                if (r.expected[o] != 'X' && r.expected[o] != r.actual[o])
+                    r.failed.push_back(static_cast<int>(o));
             (r.pass() ? out.passed : out.failed)++;
             out.results.push_back(std::move(r));
         }

@@ -13,9 +13,9 @@ namespace tova {
 
 struct VectorResult {
     int line = 0;
-    std::string in;        // the inputs as written (0 1 C X)
-    std::string expected;  // 0 1 Z X
-    std::string actual;    // 0 1 Z, or '?' for a pin that did not settle
+    std::string in;           // the inputs as written (0 1 C X)
+    std::string expected;     // 0 1 Z X
+    std::string actual;       // 0 1 Z, or '?' for a pin that did not settle
     std::vector<int> failed;  // output columns that differ
     bool oscillated = false;
     bool pass() const { return failed.empty() && !oscillated; }
@@ -24,7 +24,7 @@ struct VectorResult {
 struct Simulation {
     std::string design;
     std::string device;
-    std::vector<std::string> inputs;   // column names as ORDER writes them
+    std::vector<std::string> inputs;  // column names as ORDER writes them
     std::vector<std::string> outputs;
     std::vector<VectorResult> results;
     std::vector<Diag> warnings;

@@ -72,7 +72,8 @@ std::string Parser::name(Line& l, Name& out) const {
 }
 
 std::string Parser::order(Line& l) {
-    if (vf_.order_line != 0) return "a second ORDER line (the first is line " + std::to_string(vf_.order_line) + ")";
+    if (vf_.order_line != 0)
+        return "a second ORDER line (the first is line " + std::to_string(vf_.order_line) + ")";
     vf_.order_line = line_;
     bool bar = false;
     std::vector<std::string> seen;

@@ -35,8 +35,8 @@ struct Preset {
 
 struct Vector {
     int line = 0;
-    std::string in;   // one of "01CX" a column, upper case
-    std::string out;  // one of "01ZX" a column, upper case
+    std::string in;               // one of "01CX" a column, upper case
+    std::string out;              // one of "01ZX" a column, upper case
     std::vector<Preset> preload;  // applied just before this vector
 };
 

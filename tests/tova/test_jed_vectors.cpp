@@ -30,8 +30,7 @@ bool checksum_ok(const std::string& j) {
     }();
 }
 
-const std::string kBody =
-    "TEST JEDEC*\nQP4*\nQF8*\nF0*\nL0000 0101*\nL0004 1100*\nC0002*\n";
+const std::string kBody = "TEST JEDEC*\nQP4*\nQF8*\nF0*\nL0000 0101*\nL0004 1100*\nC0002*\n";
 
 TEST(JedVectorsTest, VectorsGoInAndComeBack) {
     const std::string old = framed(kBody);
@@ -59,7 +58,8 @@ TEST(JedVectorsTest, VectorsGoInAndComeBack) {
 
 TEST(JedVectorsTest, KeepsTheFilesLineEndsAndWhatSurroundsTheFrame) {
     std::string body = kBody;
-    for (size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 2)) body.replace(at, 1, "\r\n");
+    for (size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 2))
+        body.replace(at, 1, "\r\n");
     const std::string old = "header text\r\n" + framed(body, "\r\n");
     auto j = tova::jedec_set_vectors(old, {"01"});
     ASSERT_TRUE(j.ok());

@@ -52,28 +52,46 @@ Cell reg(int pin, std::vector<int> rows, bool inverting = false, int oe_pin = 0)
 std::vector<Case> cases() {
     // Pin N is signal N-1; the register of cell i is signal pins+i.
     return {
-        {"and", tt::model(3, 0, {0, 1}, {"X-X-"}, {comb(3, {0})}), {3},
-         {{{{1, L}, {2, L}}, "0"}, {{{1, H}, {2, L}}, "0"}, {{{1, L}, {2, H}}, "0"}, {{{1, H}, {2, H}}, "1"}}},
-        {"inverted output", tt::model(3, 0, {0, 1}, {"X-X-"}, {comb(3, {0}, true)}), {3},
+        {"and",
+         tt::model(3, 0, {0, 1}, {"X-X-"}, {comb(3, {0})}),
+         {3},
+         {{{{1, L}, {2, L}}, "0"},
+          {{{1, H}, {2, L}}, "0"},
+          {{{1, L}, {2, H}}, "0"},
+          {{{1, H}, {2, H}}, "1"}}},
+        {"inverted output",
+         tt::model(3, 0, {0, 1}, {"X-X-"}, {comb(3, {0}, true)}),
+         {3},
          {{{{1, H}, {2, H}}, "0"}, {{{1, H}, {2, L}}, "1"}}},
         {"sum of two rows, a complemented column",
-         tt::model(3, 0, {0, 1}, {"X---", "---X"}, {comb(3, {0, 1})}), {3},
+         tt::model(3, 0, {0, 1}, {"X---", "---X"}, {comb(3, {0, 1})}),
+         {3},
          {{{{1, L}, {2, H}}, "0"}, {{{1, H}, {2, H}}, "1"}, {{{1, L}, {2, L}}, "1"}}},
         {"all fuses intact: the term is never true",
-         tt::model(2, 0, {0}, {"XX"}, {comb(2, {0})}), {2}, {{{{1, L}}, "0"}, {{{1, H}}, "0"}}},
+         tt::model(2, 0, {0}, {"XX"}, {comb(2, {0})}),
+         {2},
+         {{{{1, L}}, "0"}, {{{1, H}}, "0"}}},
         {"all fuses blown: the term is always true",
-         tt::model(2, 0, {0}, {"--"}, {comb(2, {0})}), {2}, {{{{1, L}}, "1"}}},
-        {"disabled output", tt::model(3, 0, {0, 1}, {"----", "XXXX"}, {comb(3, {0}, false, 1)}), {3},
+         tt::model(2, 0, {0}, {"--"}, {comb(2, {0})}),
+         {2},
+         {{{{1, L}}, "1"}}},
+        {"disabled output",
+         tt::model(3, 0, {0, 1}, {"----", "XXXX"}, {comb(3, {0}, false, 1)}),
+         {3},
          {{{{1, L}}, "Z"}, {{{1, H}}, "Z"}}},
-        {"enable term follows its input", tt::model(3, 0, {0, 1}, {"--X-", "X---"}, {comb(3, {0}, false, 1)}),
-         {3}, {{{{1, L}, {2, H}}, "Z"}, {{{1, H}, {2, H}}, "1"}, {{{1, H}, {2, L}}, "0"}}},
+        {"enable term follows its input",
+         tt::model(3, 0, {0, 1}, {"--X-", "X---"}, {comb(3, {0}, false, 1)}),
+         {3},
+         {{{{1, L}, {2, H}}, "Z"}, {{{1, H}, {2, H}}, "1"}, {{{1, H}, {2, L}}, "0"}}},
         // Pin 3 disabled, driven from outside; pin 4 reads pin 3 through the array.
         {"a disabled pin feeds back what drives it",
-         tt::model(4, 0, {2}, {"--", "XX", "X-"}, {comb(3, {0}, false, 1), comb(4, {2})}), {3, 4},
+         tt::model(4, 0, {2}, {"--", "XX", "X-"}, {comb(3, {0}, false, 1), comb(4, {2})}),
+         {3, 4},
          {{{{3, L}}, "Z0"}, {{{3, H}}, "Z1"}}},
         // D = EN ^ Q from the register's own feedback; clock on pin 1.
         {"register with feedback toggles on clock pulses",
-         tt::model(3, 1, {1, 3}, {"-XX-", "X--X"}, {reg(3, {0, 1})}), {3},
+         tt::model(3, 1, {1, 3}, {"-XX-", "X--X"}, {reg(3, {0, 1})}),
+         {3},
          {{{{1, C}, {2, H}}, "1"},
           {{{1, C}, {2, H}}, "0"},
           {{{1, C}, {2, H}}, "1"},
@@ -83,21 +101,27 @@ std::vector<Case> cases() {
           {{{1, C}, {2, H}}, "0"}}},
         // The register loads the inverted sum, which is what the pin shows.
         {"inverting register loads the complement",
-         tt::model(3, 1, {1, 3}, {"-XX-", "X--X"}, {reg(3, {0, 1}, true)}), {3},
+         tt::model(3, 1, {1, 3}, {"-XX-", "X--X"}, {reg(3, {0, 1}, true)}),
+         {3},
          {{{{1, C}, {2, L}}, "1"}, {{{1, C}, {2, L}}, "0"}, {{{1, C}, {2, H}}, "0"}}},
         {"register enabled by a global pin, active low",
-         tt::model(4, 1, {1}, {"X-"}, {reg(3, {0}, false, 4)}), {3},
+         tt::model(4, 1, {1}, {"X-"}, {reg(3, {0}, false, 4)}),
+         {3},
          {{{{1, C}, {2, H}, {4, L}}, "1"}, {{{1, L}, {2, L}, {4, H}}, "Z"}, {{{1, L}, {4, L}}, "1"}}},
         // Two registers clock at once: a shift by one, never by two.
         {"registers load together",
-         tt::model(4, 1, {1, 4}, {"X---", "--X-"}, {reg(3, {0}), reg(4, {1})}), {3, 4},
+         tt::model(4, 1, {1, 4}, {"X---", "--X-"}, {reg(3, {0}), reg(4, {1})}),
+         {3, 4},
          {{{{1, C}, {2, H}}, "10"}, {{{1, C}, {2, L}}, "01"}, {{{1, C}, {2, L}}, "00"}}},
         // Q = S | Q & !R, fed back from its pin: a latch settles and holds.
         {"combinational feedback latches",
-         tt::model(3, 0, {0, 1, 2}, {"X-----", "---XX-"}, {comb(3, {0, 1})}), {3},
+         tt::model(3, 0, {0, 1, 2}, {"X-----", "---XX-"}, {comb(3, {0, 1})}),
+         {3},
          {{{{1, H}}, "1"}, {{}, "1"}, {{{2, H}}, "0"}, {{}, "0"}}},
         // OUT = !(A & OUT): stable while A is low, a ring oscillator when high.
-        {"oscillating loop is reported", tt::model(2, 0, {0, 1}, {"X-X-"}, {comb(2, {0}, true)}), {2},
+        {"oscillating loop is reported",
+         tt::model(2, 0, {0, 1}, {"X-X-"}, {comb(2, {0}, true)}),
+         {2},
          {{{{1, L}}, "1"}, {{{1, H}}, "!"}, {{{1, L}}, "1"}}},
     };
 }
@@ -145,8 +169,11 @@ TEST(SimTest, CheckModelRejectsWhatDoesNotExist) {
     Model bad_row = tt::model(2, 0, {0}, {"--"}, {comb(2, {3})});
     Model bad_pin = tt::model(2, 0, {0}, {"--"}, {comb(9, {0})});
     Model no_clock = tt::model(2, 0, {0}, {"--"}, {reg(2, {0})});
-    for (const Bad& b : std::vector<Bad>{{"columns", too_wide}, {"column", bad_column}, {"row", bad_row},
-                                        {"pin", bad_pin}, {"clock", no_clock}})
+    for (const Bad& b : std::vector<Bad>{{"columns", too_wide},
+                                         {"column", bad_column},
+                                         {"row", bad_row},
+                                         {"pin", bad_pin},
+                                         {"clock", no_clock}})
         EXPECT_NE(tova::check_model(b.m).find(b.what), std::string::npos) << tova::check_model(b.m);
 }
 

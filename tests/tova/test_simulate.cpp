@@ -38,10 +38,10 @@ tova::Outcome<tova::Simulation> run(const tova::Design& d, const std::string& bo
 
 TEST(SimulateTest, ValuesFollowTheDesignsPolarity) {
     auto s = run(design(),
-                 "0 0 0 0 | 0 0\n"   // registers start at 0
-                 "C 1 1 0 | 1 1\n"   // NY is 1 while its pin is low
+                 "0 0 0 0 | 0 0\n"  // registers start at 0
+                 "C 1 1 0 | 1 1\n"  // NY is 1 while its pin is low
                  "0 1 0 0 | 1 0\n"
-                 "0 1 0 1 | Z 0\n"   // OE high disables Q
+                 "0 1 0 1 | Z 0\n"  // OE high disables Q
                  "C 0 1 0 | 0 X\n");
     ASSERT_TRUE(s.ok()) << s.error().str();
     EXPECT_EQ(s->failed, 0) << tova::report_table(*s);
@@ -69,8 +69,10 @@ TEST(SimulateTest, AWrongVectorFailsAndNamesItsSignal) {
 TEST(SimulateTest, PreloadSetsARegisterAsTheDesignNamesIt) {
     tova::Design d = design();
     d.signals[4].active_low = true;  // !Q: its register starts with the pin high
-    auto vf = tova::parse_vectors("DESIGN D\nORDER CLK A B OE | Q\nVECTORS\n0000|0\nPRELOAD q=1\n0000|1\n"
-                                  "C000|1\nEND\n", "D.SI");
+    auto vf = tova::parse_vectors(
+        "DESIGN D\nORDER CLK A B OE | Q\nVECTORS\n0000|0\nPRELOAD q=1\n0000|1\n"
+        "C000|1\nEND\n",
+        "D.SI");
     ASSERT_TRUE(vf.ok()) << vf.error().str();
     auto s = tova::simulate(d, *vf, "D.SI");
     ASSERT_TRUE(s.ok()) << s.error().str();
