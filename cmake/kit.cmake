@@ -42,7 +42,7 @@ add_custom_target(kit ALL DEPENDS ${ZIDEZ_KIT_FILES})
 install(FILES ${ZIDEZ_KIT_FILES} DESTINATION share/zidez)
 install(FILES ${CMAKE_SOURCE_DIR}/kit/ZIDEZ.CFG DESTINATION share/zidez/demo)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/kit/demo/ DESTINATION share/zidez/demo)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/KESL ${CMAKE_SOURCE_DIR}/kit/bin/TOVA ${CMAKE_SOURCE_DIR}/kit/bin/TESK
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/KESL
                  ${CMAKE_SOURCE_DIR}/kit/bin/EDLIN
         DESTINATION share/zidez/demo/bin)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zidez and starts it on the bundled demo kit: a fresh copy of the
-# demo designs in build-demo/demo, with the kit's demo stand-ins for the
-# compiler, simulator and tutorial on PATH.
+# demo designs in build-demo/demo, with the kit's programs built beside
+# zidez (and the stand-ins left in kit/bin) on PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -16,4 +16,4 @@ if [[ ! -d "$demo" ]]; then
     cp kit/ZIDEZ.CFG "$demo/" 2>/dev/null || true
 fi
 cd "$demo"
-PATH="$root/kit/bin:$PATH" exec "$root/build-demo/zidez" "$@"
+PATH="$root/build-demo:$root/kit/bin:$PATH" exec "$root/build-demo/zidez" "$@"
