@@ -8,15 +8,13 @@ namespace tova {
 
 namespace {
 
-std::string pad_left(const std::string& s, size_t w) {
-    return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
 std::string pad_right(const std::string& s, size_t w) {
     return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
 }
 
 // One group of columns: names over values, each value right-aligned under
-// its name and followed by a marker cell.
+// its name and followed by a marker cell. Rows are appended in place: a
+// table of 100,000 vectors is built without a temporary string a value.
 struct Group {
     const std::vector<std::string>& names;
     std::string head() const {
@@ -24,17 +22,26 @@ struct Group {
         for (const std::string& n : names) h += " " + n + " ";
         return h;
     }
-    std::string row(const std::string& values, const std::vector<int>& marked) const {
-        std::string r;
+    void row(std::string& t, const std::string& values, const std::vector<int>& marked) const {
+        size_t next_mark = 0;
         for (size_t i = 0; i < names.size(); ++i) {
-            const bool mark = std::find(marked.begin(), marked.end(), static_cast<int>(i)) != marked.end();
-            r += " " + pad_left(std::string(1, values[i]), std::max<size_t>(names[i].size(), 1)) +
-                 (mark ? "*" : " ");
+            const size_t w = std::max<size_t>(names[i].size(), 1);
+            t.append(w, ' ');  // the separating blank and the padding
+            t += values[i];
+            const bool mark = next_mark < marked.size() && marked[next_mark] == static_cast<int>(i);
+            if (mark) ++next_mark;
+            t += mark ? '*' : ' ';
         }
-        return r;
     }
     size_t width() const { return head().size(); }
 };
+
+// `n` right-aligned in `w` columns.
+void number(std::string& t, size_t n, size_t w) {
+    const std::string s = std::to_string(n);
+    if (s.size() < w) t.append(w - s.size(), ' ');
+    t += s;
+}
 
 }  // namespace
 
@@ -53,10 +60,18 @@ std::string report_table(const Simulation& s) {
     std::string t = "Vector  Line |" + in.head() + "|" + out.head() + "|" + out.head() + "| Result\n";
     t += "             |" + std::string(in.width(), ' ') + "|" + pad_right(" expected", out.width()) + "|" +
          pad_right(" actual", out.width()) + "|\n";
+    t.reserve(t.size() * (s.results.size() + 2));
     for (size_t i = 0; i < s.results.size(); ++i) {
         const VectorResult& r = s.results[i];
-        t += pad_left(std::to_string(i + 1), 6) + pad_left(std::to_string(r.line), 6) + " |" +
-             in.row(r.in, none) + "|" + out.row(r.expected, none) + "|" + out.row(r.actual, r.failed) + "| ";
+        number(t, i + 1, 6);
+        number(t, static_cast<size_t>(r.line), 6);
+        t += " |";
+        in.row(t, r.in, none);
+        t += '|';
+        out.row(t, r.expected, none);
+        t += '|';
+        out.row(t, r.actual, r.failed);
+        t += "| ";
         if (r.pass()) {
             t += "pass";
         } else {
@@ -64,7 +79,7 @@ std::string report_table(const Simulation& s) {
             for (int o : r.failed) t += " " + s.outputs[o];
             if (r.oscillated) t += " (oscillates)";
         }
-        t += "\n";
+        t += '\n';
     }
     return t;
 }
