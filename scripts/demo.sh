@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zidez and starts it on the bundled demo kit: a fresh copy of the
-# demo designs in build-demo/demo, with the kit's programs built beside
-# zidez (and the stand-ins left in kit/bin) on PATH.
+# demo designs in build-demo/demo, with the kit's programs KESL, TOVA and
+# TESK (built in build-demo) and the editor stand-in EDLIN on PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -14,6 +14,7 @@ if [[ ! -d "$demo" ]]; then
     mkdir -p "$demo"
     cp -R kit/demo/. "$demo/"
     cp kit/ZIDEZ.CFG "$demo/" 2>/dev/null || true
+    cp kit/ZRM.DL "$demo/"
 fi
 cd "$demo"
 PATH="$root/build-demo:$root/kit/bin:$PATH" exec "$root/build-demo/zidez" "$@"
