@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds zidez and starts it on the bundled demo kit: a fresh copy of the
 # demo designs in build-demo/demo every time (what a previous run changed is
-# gone), with the kit's compiler KESL (built in build-demo) and the demo
-# stand-ins for the simulator and tutorial on PATH.
+# gone), with the kit's programs KESL, TOVA and TESK (built in build-demo)
+# and the editor stand-in EDLIN on PATH.
 # ZIDEZ_DEMO_BUILD names a build directory that is already built: then
 # nothing is installed or built, and the copy goes into its demo/.
 set -euo pipefail
