@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_NAME zidez)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menu front-end of the ZRM Starter Kit for programmable-logic designs")
 set(CPACK_PACKAGE_DESCRIPTION
-    "zidez is a full-screen 80x25 text-mode front-end for a programmable-logic design kit: a main menu of design tasks, a directory browser, compiler and simulator option menus, device selection, a quick-reference viewer and keystroke macros. The package holds the kit's compiler KESL, the kit files and a demo kit.")
+    "zidez is a full-screen 80x25 text-mode front-end for a programmable-logic design kit: a main menu of design tasks, a directory browser, compiler and simulator option menus, device selection, a quick-reference viewer and keystroke macros. The package holds the kit's programs (compiler, simulator, tutorial), the kit files and a demo kit.")
 set(CPACK_PACKAGE_CONTACT "zidez developers <zidez@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

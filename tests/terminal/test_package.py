@@ -19,7 +19,16 @@ MENU = "--- MAIN MENU ---"
 FILES = ["usr/bin/zidez", "usr/bin/KESL", "usr/share/man/man1/zidez.1",
          "usr/share/bash-completion/completions/zidez", "usr/share/zidez/CONFIG.OVR",
          "usr/share/zidez/LOGO.OVR", "usr/share/zidez/RARAV.IZO", "usr/share/zidez/VADO.DOC",
-         "usr/share/zidez/ZRM.DL", "usr/share/zidez/demo/DEMO.PLD", "usr/share/zidez/demo/bin/TOVA"]
+         "usr/share/zidez/ZRM.DL", "usr/share/zidez/demo/DEMO.PLD"]
+
+
+def installed_files(build, prefix):
+    """What `cmake --install` puts under prefix, as paths relative to it."""
+    subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, capture_output=True)
+    found = []
+    for top, _dirs, names in os.walk(prefix):
+        found += [os.path.relpath(os.path.join(top, n), prefix) for n in names]
+    return sorted(found)
 
 
 def package(build, t):
@@ -42,6 +51,10 @@ def package(build, t):
         missing = [f for f in FILES if not os.path.isfile(os.path.join(tree, f))]
         t.check("it installs zidez, KESL, the kit files, the demo kit, the man page and the completion",
                 not missing, repr(missing))
+        staged = installed_files(build, os.path.join(out, "staged"))
+        left_out = [f for f in staged if not os.path.isfile(os.path.join(tree, "usr", f))]
+        t.check("it holds every file cmake --install puts in place (%d)" % len(staged),
+                staged and not left_out, repr(left_out))
         with open(os.path.join(work, "ZIDEZ.CFG"), "w") as f:
             f.write("device = P20R8\n")
         zidez = os.path.join(tree, "usr", "bin", "zidez")
