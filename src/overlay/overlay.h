@@ -13,7 +13,6 @@ extern std::string ovl_path;
 extern uint32_t ovl_data_limit;
 
 void overlay_reset();
-int ovl_search_path(const std::string& name, std::string& out_path);
 int ovl_find(const std::string& name, int show_errors);
 int ovl_run(const std::string& path);
 
