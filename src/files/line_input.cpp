@@ -124,16 +124,21 @@ int kbd_edit_line(std::string& text, size_t max, int pane) {
     return last;
 }
 
+int kbd_prompt_line(std::string& text, size_t max) {
+    win_printf(PANE_INPUT, 7, 'L', ">");
+    text.clear();
+    const int result = kbd_edit_line(text, max, 255);
+    win_scroll(PANE_INPUT, 1);
+    return result;
+}
+
 int kbd_read_line(size_t max) {
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);
     int result = 0;
     if (cmd_file_active) {
         read_from_command_file(max);
     } else {
-        win_printf(PANE_INPUT, 7, 'L', ">");
-        picked_path.clear();
-        result = kbd_edit_line(picked_path, max, 255);
-        win_scroll(PANE_INPUT, 1);
+        result = kbd_prompt_line(picked_path, max);
     }
     str_upper(picked_path);
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);

@@ -17,6 +17,7 @@ const int16_t MENU_COLUMNS[2] = {0, 3};
 int16_t current_item = 1;
 int16_t current_column = 1;
 int16_t menu_escape = 0;
+std::string menu_frame_label;
 
 namespace {
 
@@ -44,9 +45,24 @@ void paint_current(uint8_t style) {
     menu_paint_bar(row, col, col + BAR_WIDTH - 1, win_text_attr(PANE_DEVICE, style));
 }
 
-void start_macro_slot(int slot) {
+bool macro_text_shown = false;
+
+// Starts the macro of an F-key; an F7-F10 macro shows its text in the
+// frame until it ends, a key without one leaves the frame as it is.
+void start_macro_slot(int slot, bool show) {
     const auto& text = settings.macro_texts[static_cast<size_t>(slot)];
     kbd_start_macro(text ? *text : std::string());
+    if (!show || !text || text->empty()) return;
+    menu_show_macro();
+    macro_text_shown = true;
+}
+
+// Once the macro shown in the frame has played its last key, the frame
+// shows its own label again.
+void restore_frame_label() {
+    if (!macro_text_shown || kbd_macro_pending()) return;
+    macro_text_shown = false;
+    if (!menu_frame_label.empty()) win_border_printf(PANE_MAIN_MENU, 'C', "%s", menu_frame_label);
 }
 
 // Hotkey search; true when a record matched and ends the menu.
@@ -68,6 +84,8 @@ void menu_reset() {
     current_item = 1;
     current_column = 1;
     menu_escape = 0;
+    menu_frame_label.clear();
+    macro_text_shown = false;
 }
 
 int16_t menu_select(int count, const MenuItem* items, int mode) {
@@ -77,6 +95,7 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
         if (!(first_pass && mode == STATE_KEEP_MESSAGE)) write_description(items);
         paint_current(0x70);
+        restore_frame_label();
         const KeyCode key = kbd_get_key();
         paint_current(0x07);
         switch (key) {
@@ -85,10 +104,9 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         case KEY_UP: if (--current_item < 1) current_item = static_cast<int16_t>(count); break;
         case KEY_DOWN: if (++current_item > count) current_item = 1; break;
         case KEY_LEFT: case KEY_RIGHT: break;
-        case KEY_F6: start_macro_slot(0); break;
+        case KEY_F6: start_macro_slot(0, false); break;
         case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
-            start_macro_slot((key - KEY_F6) >> 8);
-            menu_show_macro();
+            start_macro_slot((key - KEY_F6) >> 8, true);
             break;
         default: done = find_hotkey(items, key); break;
         }

@@ -44,5 +44,7 @@ void kbd_reset();
 // Start playing a macro text (cut to MACRO_MAX characters).
 void kbd_start_macro(const std::string& text);
 KeyCode kbd_get_key();
+// True while a macro plays and has keys left to give.
+bool kbd_macro_pending();
 int kbd_flush();
 void kbd_delay(int hundredths);

@@ -2,6 +2,7 @@
 // Message Center, the device label, and the dispatch to the commands.
 #include "device/device.h"
 #include "files/dir.h"
+#include "menu/menu.h"
 #include "menu/next_state.h"
 #include "screen/vid.h"
 #include "screen/win.h"
@@ -57,7 +58,9 @@ int16_t shell_main_menu(int16_t state) {
     }
     saved_item = current_item;
     saved_column = current_column;
+    menu_frame_label = "Device = " + current_device;
     const int16_t number = menu_select(11, MAIN_MENU_ITEMS, state);
+    menu_frame_label.clear();
     if (menu_escape) return STATE_MENU;
     if (number >= 1 && number <= 7) dir_mask = kMasks[number];
     switch (number) {

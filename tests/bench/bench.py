@@ -431,6 +431,8 @@ def run(args, reps, small, bench, ws, table):
         bench, "BM_(FloorMmapOffsets|FloorReadOffsets|ViewerFirstPage|ViewerLoad)/%s$" % doc_sizes, small))
     gb.update(run_google_benchmarks(
         bench, "BM_(FloorGetlineVector|FloorGetcRecords|ViewerCtrlEnd)/%s$" % ("1" if args.smoke else "100"), 1))
+    gb.update(run_google_benchmarks(
+        bench, "BM_(FloorScan/%s|ViewerSearch/%s/[01])$" % (("1",) * 2 if args.smoke else ("100",) * 2), small))
 
     # Terminal.
     with tb.Pane() as pane:
@@ -535,6 +537,11 @@ def fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n,
         floors = ", ".join("%s %.1f ms" % (human_mb(m), ms(gb["BM_FloorMmapOffsets/%d" % m])) for m in docs)
         table.row("Viewer scaling, first page in-process: time / size, %s = 1" % human_mb(docs[-1]),
                   "mmap + offsets: " + floors, scaling, "")
+    f_scan = ms(gb["BM_FloorScan/%d" % mb])
+    s_fold, s_exact = ms(gb["BM_ViewerSearch/%d/0" % mb]), ms(gb["BM_ViewerSearch/%d/1" % mb])
+    table.row("%d MB text file: search for a text it does not hold, in-process (ms)" % mb,
+              "one look at every byte (pread 1 MB blocks + memchr) %.1f" % f_scan,
+              "ignoring case %.1f (%s); exact %.1f (%s)" % (s_fold, x(s_fold, f_scan), s_exact, x(s_exact, f_scan)), "")
     table.row("Start-up resident memory with CONFIG.OVR (MiB)", "", "%.1f" % rss_mib, "")
 
     # Targets.
@@ -554,6 +561,8 @@ def fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n,
                  b_sorted <= 1.2 * floor_dir)
     table.target("Viewer Help key to first page against mmap + offsets", x(v_first, f_mmap), "1.50x",
                  v_first <= 1.5 * f_mmap)
+    table.target("Viewer search through the whole document against one scan", x(max(s_fold, s_exact), f_scan),
+                 "1.50x", max(s_fold, s_exact) <= 1.5 * f_scan)
     table.target("Viewer Ctrl-End after loading (ms)", "%.1f" % v_end, "10", v_end <= 10)
     table.target("Viewer peak memory against the document", "%.2fx" % v_peak, "1.30x", v_peak <= 1.3)
     table.target("Start-up resident memory with CONFIG.OVR (MiB)", "%.1f" % rss_mib, "8", rss_mib <= 8)

@@ -105,6 +105,18 @@ size_t floor_read_offsets(const std::string& path) {
     return starts.size();
 }
 
+size_t floor_scan_blocks(const std::string& path) {
+    const int fd = open_or_throw(path);
+    std::vector<char> block(size_t{1} << 20);
+    size_t total = 0, hits = 0;
+    for (ssize_t n; (n = ::pread(fd, block.data(), block.size(), static_cast<off_t>(total))) > 0;) {
+        if (std::memchr(block.data(), 1, static_cast<size_t>(n))) ++hits;
+        total += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return total + hits;
+}
+
 size_t floor_getline_vector(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path);

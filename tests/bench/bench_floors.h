@@ -21,6 +21,9 @@ size_t floor_exchange_sort_list(const std::string& dir);
 size_t floor_mmap_offsets(const std::string& path);
 // read() the whole file into one buffer and scan it.
 size_t floor_read_offsets(const std::string& path);
+// One look at every byte: pread in 1 MB blocks into one buffer, memchr for
+// a byte the file does not hold. Returns the bytes read.
+size_t floor_scan_blocks(const std::string& path);
 // std::getline into a vector of strings.
 size_t floor_getline_vector(const std::string& path);
 // getc, one heap record per line in a linked list.

@@ -2,7 +2,8 @@
 // (find, load, index, draw, render the terminal update) and Ctrl-End after
 // loading, against the floors (mmap + line offsets, read + line offsets)
 // and the slow ways (getline into vector<string>, getc with a heap record
-// per line). The viewer's size cap is lifted so the 1 GB set loads.
+// per line), and a search through a whole document against one look at
+// every byte. The viewer's size cap is lifted so the 1 GB set loads.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -91,6 +92,21 @@ void BM_ViewerLoad(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMB);
 }
 
+// A search through the whole loaded document for a text it does not hold
+// (every byte looked at), exact (range 1: a capital) or ignoring case.
+void BM_ViewerSearch(benchmark::State& state) {
+    ViewDocument doc;
+    const int fd = view_open(doc_path(state));
+    if (fd < 0 || view_load(fd, doc, std::numeric_limits<size_t>::max()) != ViewLoad::Ok) {
+        state.SkipWithError("cannot load");
+        return;
+    }
+    const char* text = state.range(1) ? "Absent word" : "absent word";
+    for (auto _ : state)
+        if (doc.search(text, 0, true)) state.SkipWithError("found");
+    state.SetBytesProcessed(state.iterations() * state.range(0) * kMB);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int mb : {1, 10, 100, 1000}) b->Arg(mb);
     b->Unit(benchmark::kMillisecond);
@@ -98,6 +114,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_TEMPLATE(BM_Floor, zb::floor_mmap_offsets)->Name("BM_FloorMmapOffsets")->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Floor, zb::floor_read_offsets)->Name("BM_FloorReadOffsets")->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Floor, zb::floor_scan_blocks)->Name("BM_FloorScan")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerSearch)->ArgsProduct({{1, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Floor, zb::floor_getline_vector)
     ->Name("BM_FloorGetlineVector")
     ->Arg(1)

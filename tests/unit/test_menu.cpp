@@ -144,10 +144,11 @@ TEST_F(Menu, MacroKeys) {
     const std::string before = h.row(24);
     EXPECT_EQ(menu_select(3, kItems, 1), 2);
     EXPECT_EQ(h.row(24), before);
-    // F8 with nothing configured: the empty text replaces the centre slot.
+    // F8 with nothing configured leaves the frame as it is.
     h.keys({0x4200, 'a'});
+    const std::string shown = h.row(24);
     menu_select(3, kItems, 1);
-    EXPECT_EQ(h.row(24).find("\x11" "ab\x10"), std::string::npos);
+    EXPECT_EQ(h.row(24), shown);
 }
 
 }  // namespace
