@@ -69,6 +69,7 @@ int fail(lua_State* L, const std::string& reason);
 void open_settings(lua_State* L);
 void open_screen(lua_State* L);
 void open_files(lua_State* L);
+void open_config(lua_State* L);
 // Replaces find, match, gmatch and gsub in the string table on the top.
 void open_patterns(lua_State* L);
 
