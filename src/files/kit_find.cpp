@@ -41,14 +41,15 @@ bool find_in(const std::string& dir, const std::vector<std::string>& spellings, 
 }
 
 // Searches every directory; in the PATH entries path_spellings come first.
-KitFile search(const std::vector<std::string>& spellings, const std::vector<std::string>& path_spellings) {
+KitFile search(const std::vector<KitDir>& dirs, const std::vector<std::string>& spellings,
+               const std::vector<std::string>& path_spellings) {
     if (spellings.front().empty()) return {};
     KitFile result{false, spellings.front()};
     if (spellings.front().find('/') != std::string::npos) {
         result.found = find_in("", spellings, result.path);
         return result;
     }
-    for (const KitDir& d : kit_search_dirs()) {
+    for (const KitDir& d : dirs) {
         const bool path_entry = d.on_path && !d.dir.empty();
         const std::vector<std::string>& tried = path_entry ? path_spellings : spellings;
         if (find_in(d.dir, tried, result.path)) {
@@ -89,6 +90,8 @@ std::vector<KitDir> kit_search_dirs() {
     return dirs;
 }
 
+std::vector<KitDir> config_search_dirs() { return kit_search_dirs(); }
+
 std::vector<std::string> kit_spellings(const std::string& name) {
     const size_t keep = existing_prefix(name);
     const std::string dir = name.substr(0, keep), rest = name.substr(keep);
@@ -100,11 +103,14 @@ std::vector<std::string> kit_spellings(const std::string& name) {
 
 KitFile kit_find(const std::string& name, const std::string& path_name) {
     const std::vector<std::string> spellings = kit_spellings(name);
-    return search(spellings, path_name.empty() ? spellings : kit_spellings(path_name));
+    return search(kit_search_dirs(), spellings, path_name.empty() ? spellings : kit_spellings(path_name));
 }
 
 KitFile config_find(const std::string& name, const std::string& typed) {
-    if (typed.empty() || with_case(typed, ::toupper) != name) return kit_find(name);
-    std::vector<std::string> spellings = kit_spellings(typed);
-    return search(spellings, spellings);
+    if (typed.empty() || with_case(typed, ::toupper) != name) {
+        const std::vector<std::string> spellings = kit_spellings(name);
+        return search(config_search_dirs(), spellings, spellings);
+    }
+    const std::vector<std::string> spellings = kit_spellings(typed);
+    return search(config_search_dirs(), spellings, spellings);
 }

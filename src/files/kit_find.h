@@ -30,6 +30,8 @@ struct KitDir {
 };
 // Every directory a kit file is looked for in, in order.
 std::vector<KitDir> kit_search_dirs();
+// Every directory the configuration file is looked for in, in order.
+std::vector<KitDir> config_search_dirs();
 
 // The spellings tried for a name: as written, upper-cased, lower-cased,
 // each once. Of a name with a directory part, the directories that exist
