@@ -215,7 +215,10 @@ private:
 
     void warn_unused() {
         std::set<std::string> used;
-        for (const Equation& eq : design_.equations) collect_names(eq.expr, used);
+        for (const Equation& eq : design_.equations) {
+            collect_names(eq.expr, used);
+            used.insert(upper(eq.name));  // a target, even one in error, is not "unused"
+        }
         for (const auto& [key, decl] : by_name_) {
             const pld::OutputCell* cell = dev_.output(decl->pin);
             const bool drives = cell && equation_of_.count(decl->pin);
