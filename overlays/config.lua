@@ -5,8 +5,9 @@
 -- (zidez.STATE_MENU, or zidez.STATE_KEEP_MESSAGE to keep a message shown).
 --
 -- The configuration file (ZIDEZ.CFG unless named on the command line) is
--- looked up like the kit files: the current directory, PATH, then the kit
--- directories. Its lines are `key = value`; blank lines and lines starting
+-- looked for in the current directory, the user's configuration directory
+-- ($XDG_CONFIG_HOME/zidez/, default ~/.config/zidez/), then like the kit
+-- files: PATH, then the kit directories. Its lines are `key = value`; blank lines and lines starting
 -- with '#' or ';' are comments; keys are case-insensitive; a value in
 -- double quotes keeps its blanks. A missing file is no error unless it was
 -- named on the command line. A faulty line is reported in the Message
@@ -178,7 +179,7 @@ local function editor_from_environment()
 end
 
 function main(_, config_file_name)
-  local path = zidez.find_file(config_file_name)
+  local path = zidez.find_config(config_file_name)
   local faults, editor_set = {}, false
   if not path and zidez.config_named() then
     faults[1] = {missing = true, reason = "configuration file not found"}

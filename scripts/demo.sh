@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zidez and starts it on the bundled demo kit: a fresh copy of the
-# demo designs in build-demo/demo, with the kit's compiler KESL (built in
-# build-demo) and the demo stand-ins for the simulator and tutorial on PATH.
+# demo designs in build-demo/demo, with the kit's programs KESL, TOVA and
+# TESK (built in build-demo) and the editor stand-in EDLIN on PATH.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "files/config_dir.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
 
@@ -90,7 +91,11 @@ std::vector<KitDir> kit_search_dirs() {
     return dirs;
 }
 
-std::vector<KitDir> config_search_dirs() { return kit_search_dirs(); }
+std::vector<KitDir> config_search_dirs() {
+    std::vector<KitDir> dirs = kit_search_dirs();
+    if (std::string dir = config_dir(); !dir.empty()) dirs.insert(dirs.begin() + 1, {std::move(dir), false});
+    return dirs;
+}
 
 std::vector<std::string> kit_spellings(const std::string& name) {
     const size_t keep = existing_prefix(name);

@@ -30,7 +30,8 @@ struct KitDir {
 };
 // Every directory a kit file is looked for in, in order.
 std::vector<KitDir> kit_search_dirs();
-// Every directory the configuration file is looked for in, in order.
+// Every directory the configuration file is looked for in, in order: the
+// current directory, the user's configuration directory, then as a kit file.
 std::vector<KitDir> config_search_dirs();
 
 // The spellings tried for a name: as written, upper-cased, lower-cased,

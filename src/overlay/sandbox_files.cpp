@@ -24,13 +24,29 @@ namespace {
 // candidate tried.
 int find_file(lua_State* L) {
     const std::string name = arg_text(L, 1, "the file name");
-    const KitFile file = config_find(name, settings.config_file_typed);
+    const KitFile file = kit_find(name);
     if (file.found) {
         push(L, file.path);
         return 1;
     }
     lua_pushnil(L);
     push(L, file.path);
+    return 2;
+}
+
+// Where the configuration file is found: the current directory, the
+// user's configuration directory, then as a kit file (PATH, the kit
+// directories). A name with a '/' is that path only. The name given on
+// the command line is tried as typed first.
+int find_config(lua_State* L) {
+    const std::string name = arg_text(L, 1, "the file name");
+    const KitFile file = config_find(name, settings.config_file_typed);
+    if (file.found) {
+        push(L, file.path);
+        return 1;
+    }
+    lua_pushnil(L);
+    push(L, name);
     return 2;
 }
 
@@ -72,6 +88,7 @@ int getenv(lua_State* L) {
 
 constexpr luaL_Reg kFunctions[] = {
     {"find_file", api<find_file>},
+    {"find_config", api<find_config>},
     {"read_file", api<read_file>},
     {"open_command_file", api<open_command_file>},
     {"getenv", api<getenv>},

@@ -60,6 +60,12 @@ protected:
         cwd.file(file, text);
         return ovl_enter(config_overlay(), "", "CONFIG");
     }
+    // Runs CONFIG.OVR on the files in place; the device it set.
+    std::string run_found() {
+        current_device = "none";
+        ovl_enter(config_overlay(), "", "CONFIG");
+        return current_device;
+    }
     std::string mc(int row) const { return h.row(row + 2).substr(42, 36); }
     static std::string trimmed(std::string s) {
         s.erase(0, s.find_first_not_of(' '));
@@ -205,6 +211,26 @@ TEST_F(Config, AMissingFileNamedOnTheCommandLineIsReported) {
     ASSERT_EQ(config_faults.size(), 1u);
     EXPECT_EQ(config_faults[0].line, 0);
     overlay_reset();
+}
+
+// ZIDEZ.CFG is looked for in the current directory, then the user's
+// configuration directory, then along PATH.
+TEST_F(Config, SearchOrderOfTheConfigurationFile) {
+    zt::TempDir home, xdg, on_path;
+    env.set("HOME", home.path.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("PATH", on_path.path.c_str());
+    on_path.file("ZIDEZ.CFG", "device = P16L8\n");
+    EXPECT_EQ(run_found(), "P16L8") << "along PATH";
+    home.file(".config/zidez/zidez.cfg", "device = P16R4\n");
+    EXPECT_EQ(run_found(), "P16R4") << "~/.config/zidez before PATH, any case";
+    xdg.file("zidez/ZIDEZ.CFG", "device = P16R6\n");
+    env.set("XDG_CONFIG_HOME", xdg.path.c_str());
+    EXPECT_EQ(run_found(), "P16R6") << "$XDG_CONFIG_HOME/zidez in place of ~/.config/zidez";
+    env.set("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(run_found(), "P16R4") << "a relative XDG_CONFIG_HOME does not count";
+    cwd.file("ZIDEZ.CFG", "device = P16R8\n");
+    EXPECT_EQ(run_found(), "P16R8") << "the current directory first";
 }
 
 TEST_F(Config, MacroOf255CharactersFits) {
