@@ -175,10 +175,12 @@ def measure_launch(pane, programs, reps):
     for _ in range(reps):
         for name, (argv, cwd, env, looks_right) in programs.items():
             sent, mark = pane.launch(argv, cwd, env)
-            last, data = pane.wait_quiet(mark, quiet=0.15)
-            screen = pane.screen()
-            if not looks_right(screen):
-                raise RuntimeError("%s: unexpected first screen:\n%s" % (name, "\n".join(screen)))
+            try:
+                # A pause longer than the quiet time before the frame is done
+                # (a slow start) does not end the measure early.
+                last, data = pane.wait_ready(mark, looks_right, quiet=0.15, timeout=30)
+            except RuntimeError as e:
+                raise RuntimeError("%s: %s" % (name, e))
             times[name].append((last - sent) * 1000)
             sizes[name] = len(data)
     return {name: (tb.median(times[name]), sizes[name], times[name]) for name in programs}
