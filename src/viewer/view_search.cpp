@@ -3,8 +3,8 @@
 // text's length less one, so a match across two blocks is found) and
 // scanned for places where the text's first and last bytes both stand at
 // the right distance, 32 places a step with AVX2 where the processor has
-// it, else 16 with SSE2; only those places are compared whole. A match counts when it lies inside the visible part
-// of one line, so what is found is what the viewer can show.
+// it, else 16 with SSE2; only those places are compared whole. A match counts when it lies inside the visible
+// part of one line, so what is found is what the viewer can show.
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -13,15 +13,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/parallel.h"
-
 #include "viewer/viewer.h"
 
 size_t view_search_piece = VIEW_SEARCH_PIECE;
@@ -64,13 +63,16 @@ using Found = bool (*)(void* state, size_t k);
 // looked at, or `places` when found(k) said to stop.
 #if defined(__SSE2__)
 size_t scan_sse2(const char* p, size_t k, size_t places, const Needle& nd, Found found, void* state) {
-    const __m128i f = _mm_set1_epi8(static_cast<char>(nd.first)), fo = _mm_set1_epi8(static_cast<char>(nd.first_or));
-    const __m128i l = _mm_set1_epi8(static_cast<char>(nd.last)), lo = _mm_set1_epi8(static_cast<char>(nd.last_or));
+    const __m128i f = _mm_set1_epi8(static_cast<char>(nd.first)),
+                  fo = _mm_set1_epi8(static_cast<char>(nd.first_or));
+    const __m128i l = _mm_set1_epi8(static_cast<char>(nd.last)),
+                  lo = _mm_set1_epi8(static_cast<char>(nd.last_or));
     const size_t n = nd.size();
     for (; k + 16 <= places; k += 16) {
         const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), fo);
         const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + n - 1)), lo);
-        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
+        for (auto bits = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
              bits; bits &= bits - 1) {
             const size_t at = k + static_cast<size_t>(std::countr_zero(bits));
             if (nd.equals_at(p + at) && found(state, at)) return places;
@@ -91,7 +93,8 @@ __attribute__((target("avx2"))) size_t scan_avx2(const char* p, size_t k, size_t
     const size_t n = nd.size();
     for (; k + 32 <= places; k += 32) {
         const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), fo);
-        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + n - 1)), lo);
+        const __m256i b =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + n - 1)), lo);
         const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(a, f), _mm256_cmpeq_epi8(b, l));
         for (auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(hit)); bits; bits &= bits - 1) {
             const size_t at = k + static_cast<size_t>(std::countr_zero(bits));
@@ -153,8 +156,9 @@ std::optional<ViewMatch> ViewDocument::match_at(size_t offset, size_t n) const {
     return ViewMatch{line, col};
 }
 
-std::optional<ViewMatch> ViewDocument::search_range(const void* needle_ptr, size_t begin, size_t end, bool forward,
-                                                   const std::function<bool()>& give_up) const {
+std::optional<ViewMatch> ViewDocument::search_range(const void* needle_ptr, size_t begin, size_t end,
+                                                    bool forward,
+                                                    const std::function<bool()>& give_up) const {
     const Needle& needle = *static_cast<const Needle*>(needle_ptr);
     const size_t n = needle.size();
     if (end < begin + n) return std::nullopt;
@@ -164,7 +168,8 @@ std::optional<ViewMatch> ViewDocument::search_range(const void* needle_ptr, size
         for (size_t at = begin; at + n <= end && !give_up(); at += kBlock) {
             const size_t want = std::min(kBlock + n - 1, end - at);
             const size_t got = read_source(at, block.get(), want);
-            if (scan(block.get(), got, needle, [&](size_t k) { return (match = match_at(at + k, n)).has_value(); }))
+            if (scan(block.get(), got, needle,
+                     [&](size_t k) { return (match = match_at(at + k, n)).has_value(); }))
                 return match;
             if (got < want) break;  // the file shrank
         }

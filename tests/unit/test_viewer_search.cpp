@@ -4,9 +4,8 @@
 // seams, matches split by the 76-byte cut or hidden after a NUL (not
 // found: they are not on the screen as one run).
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -31,7 +30,8 @@ std::string lower(std::string s) {
 
 // The first (forward) or last (backward) line at or after `from`, or before
 // it, that shows the text, and where.
-std::optional<ViewMatch> reference(const ViewDocument& doc, const std::string& text, size_t from, bool forward) {
+std::optional<ViewMatch> reference(const ViewDocument& doc, const std::string& text, size_t from,
+                                   bool forward) {
     const bool exact = has_capital(text);
     auto find_in = [&](size_t i) -> std::optional<ViewMatch> {
         const std::string line = exact ? doc.line(i) : lower(doc.line(i));
@@ -62,12 +62,14 @@ void expect_like_reference(const ViewDocument& doc, const std::string& text, siz
 TEST(ViewerSearch, SmallDocumentEveryStartLine) {
     std::string bytes = "alpha Beta\r\ngamma beta\rdelta\n\nBETA" + std::string(1, '\0') + "beta hidden\n";
     bytes += std::string(70, 'x') + "splitbeta\n";  // "splitbeta" cut at 76: "xx..xsplit" | "beta"
-    bytes += std::string(74, 'y') + "beta\n";        // the cut falls inside "beta"
-    bytes += "last beta\x1A" "beta after the end\n";
+    bytes += std::string(74, 'y') + "beta\n";       // the cut falls inside "beta"
+    bytes +=
+        "last beta\x1A"
+        "beta after the end\n";
     ViewDocument doc;
     ASSERT_EQ(view_load_bytes(bytes, doc, size_t{1} << 20), ViewLoad::Ok);
-    for (const char* text : {"beta", "Beta", "BETA", "b", "a", "alpha beta", "hidden", "after", "lpha",
-                                   "yb", "split", "x"})
+    for (const char* text :
+         {"beta", "Beta", "BETA", "b", "a", "alpha beta", "hidden", "after", "lpha", "yb", "split", "x"})
         for (size_t from = 0; from <= doc.lines(); ++from) expect_like_reference(doc, text, from);
     // The hidden and cut-off spellings are not found; the split one is found whole on its own line.
     EXPECT_FALSE(doc.search("hidden", 0, true));
