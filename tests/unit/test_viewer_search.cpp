@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/parallel.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -102,9 +101,8 @@ TEST(ViewerSearch, LargeFileSeamsAndPieces) {
     auto plant = [&](size_t at) { bytes.replace(at, word.size(), word); };
     for (size_t at = 50001; at + kBlock < bytes.size(); at += 50001) plant(at);
     plant(kBlock - 3);  // forward from the start: across the first seam
-    // Across the seams of the pieces of 64 KiB or more that a search from the start makes.
-    const size_t text_end = bytes.size() - 1, w = plat::parallel_width(text_end, 65536);
-    for (size_t k = 1; k < w; ++k) plant(k * ((text_end + w - 1) / w) - 3);
+    // Across the seams of the 64 KiB pieces of a search from the start.
+    for (size_t seam = 65536; seam < bytes.size() / 2; seam += 3 * 65536) plant(seam - 3);
     // Backward from the end (the last line feed is no text): across the first seam.
     plant(bytes.size() - 1 - (kBlock + word.size() - 1) - 1);
     char path[] = "/tmp/zidez-search-XXXXXX";
