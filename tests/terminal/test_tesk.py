@@ -9,6 +9,7 @@ import re
 import signal
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxlib  # noqa: E402
@@ -76,6 +77,35 @@ def larger_and_mono(build, t):
                 "%r != %r" % (z.stty_before, z.stty_after))
 
 
+def wait_until(pred, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while not pred():
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(tmuxlib.POLL)
+    return True
+
+
+def suspend(build, t):
+    with session(build, job_control=True) as z:
+        z.wait_for(BAR, row=1)
+        z.send("n")
+        z.wait_for("screen 2 of 3", row=2)
+        z.send("C-z")
+        t.check("Ctrl-Z stops TESK", wait_until(z.is_stopped) and z.process_state() == "T",
+                repr(z.process_state()))
+        t.check("stopped, the shell has the tty in its modes", z.stty_stopped == z.stty_before,
+                "%r != %r" % (z.stty_stopped, z.stty_before))
+        t.check("stopped, the alternate screen is left", BAR not in z.text(), tmuxlib.screen_dump(z))
+        z.continue_job()
+        t.check("fg redraws the same screen", z.wait_for("screen 2 of 3", row=2), tmuxlib.screen_dump(z))
+        t.check("fg puts raw mode back", "-icanon" in z.tty_settings().split())
+        z.send("n")
+        t.check("keys work after fg", z.wait_for("screen 3 of 3", row=2), tmuxlib.screen_dump(z))
+        z.send("q")
+        t.check("after Ctrl-Z, q restores the tty", z.wait_exit() == 0 and z.stty_before == z.stty_after)
+
+
 def from_zidez(binary, build, t):
     work = tempfile.mkdtemp(prefix="zidez-tesk-")
     with tmuxlib.Zidez(binary, work, env={"PATH": build + ":/usr/bin:/bin"}) as z:
@@ -102,6 +132,7 @@ def main():
     return t.run([
         ("paging", lambda: paging(build, t)),
         ("larger and mono", lambda: larger_and_mono(build, t)),
+        ("suspend", lambda: suspend(build, t)),
         ("from zidez", lambda: from_zidez(binary, build, t)),
     ])
 
