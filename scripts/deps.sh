@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev liblua5.4-dev
           libgtest-dev libgmock-dev tmux python3
           mame-tools)  # jedutil: the tests' independent reader of KESL's JEDEC files
-[[ "${ZIDEZ_BENCH:-}" == 1 ]] && packages+=(libbenchmark-dev)
+# The benchmarks: Google Benchmark; npm fetches the reference minimiser's source.
+[[ "${ZIDEZ_BENCH:-}" == 1 ]] && packages+=(libbenchmark-dev nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

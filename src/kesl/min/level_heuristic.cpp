@@ -42,6 +42,7 @@ Cover last_gasp(const Cover& f, const Cover& dc, const Cover& off) {
 }
 
 constexpr unsigned kShuffles = 2;
+constexpr std::size_t kShuffleTerms = 1000;
 
 // Reduce, expand, irredundant until a round gains nothing, then the last try.
 void improve(Cover& f, const Cover& dc, const Cover& off, bool gasp = true) {
@@ -77,19 +78,26 @@ Cover minimise_heuristic(const Cover& on_in, const Cover& dc_in, int nvars) {
     dc.insert(dc.end(), essential.begin(), essential.end());
     f = std::move(rest);
     improve(f, dc, off);
+    Cover pool = f;
     Cover start;
     for (const Cube& c : single_cube_containment(on_in))
         if (std::none_of(essential.begin(), essential.end(), [&](const Cube& e) { return contains(e, c); }))
             start.push_back(c);
     Cover g = irredundant(expand(start, off, Order::Weight), dc);
     improve(g, dc, off);
+    pool.insert(pool.end(), g.begin(), g.end());
     if (cost(g) < cost(f)) f = std::move(g);
-    // The loop ends in a local minimum; rounds in shuffled orders look around it.
-    for (unsigned seed = 1; seed <= kShuffles && !f.empty(); ++seed) {
+    // The loop ends in a local minimum; rounds in shuffled orders look
+    // around it, on covers small enough for the extra rounds to be cheap.
+    for (unsigned seed = 1; seed <= kShuffles && !f.empty() && f.size() <= kShuffleTerms; ++seed) {
         Cover h = irredundant(expand(reduce(f, dc, seed), off, Order::Size, seed), dc);
         improve(h, dc, off);
+        pool.insert(pool.end(), h.begin(), h.end());
         if (cost(h) < cost(f)) f = std::move(h);
     }
+    // All the primes the runs found: a cover may mix those of several.
+    Cover mixed = irredundant(single_cube_containment(std::move(pool)), dc);
+    if (cost(mixed) < cost(f)) f = std::move(mixed);
     f.insert(f.end(), essential.begin(), essential.end());
     return f;
 }

@@ -105,13 +105,21 @@ std::vector<std::vector<Row>> blocks(std::vector<Row> rows, int ncols) {
 }
 
 // The size of a set of pairwise disjoint rows: a lower bound on any cover.
+// Rows that share columns with few others go first.
 int disjoint_rows(const std::vector<Row>& rows, int ncols) {
-    std::vector<const Row*> order;
-    for (const Row& r : rows) order.push_back(&r);
-    std::sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->size() < b->size(); });
+    std::vector<int> count(ncols, 0);
+    for (const Row& r : rows)
+        for (int c : r) ++count[c];
+    std::vector<std::pair<long, const Row*>> order;
+    for (const Row& r : rows) {
+        long shared = 0;
+        for (int c : r) shared += count[c];
+        order.push_back({shared, &r});
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<char> used(ncols, 0);
     int n = 0;
-    for (const Row* r : order) {
+    for (const auto& [shared, r] : order) {
         if (std::any_of(r->begin(), r->end(), [&](int c) { return used[c] != 0; })) continue;
         for (int c : *r) used[c] = 1;
         ++n;
