@@ -5,8 +5,9 @@
 -- (zidez.STATE_MENU, or zidez.STATE_KEEP_MESSAGE to keep a message shown).
 --
 -- The configuration file (ZIDEZ.CFG unless named on the command line) is
--- looked up like the kit files: the current directory, PATH, then the kit
--- directories. Its lines are `key = value`; blank lines and lines starting
+-- looked for in the current directory, the user's configuration directory
+-- ($XDG_CONFIG_HOME/zidez/, default ~/.config/zidez/), then like the kit
+-- files: PATH, then the kit directories. Its lines are `key = value`; blank lines and lines starting
 -- with '#' or ';' are comments; keys are case-insensitive; a value in
 -- double quotes keeps its blanks. A missing file is no error unless it was
 -- named on the command line. A faulty line is reported in the Message
@@ -101,6 +102,13 @@ local function set_macro_prompt(value)
   else return "macro_prompt must be on or off" end
 end
 
+local function set_mouse(value)
+  local v = lower(value)
+  if v == "on" then zidez.set("mouse_enabled", 1)
+  elseif v == "off" then zidez.set("mouse_enabled", 0)
+  else return "mouse must be on or off" end
+end
+
 local function set_macro(key_number)
   return function(value)
     if #value > MACRO_MAX then
@@ -124,6 +132,7 @@ local KEYS = {
   version = set_text("version_text", "version"),
   messages = non_empty(set_text("msg_file_name", "messages"), "messages"),
   macro_prompt = set_macro_prompt,
+  mouse = set_mouse,
   f6 = set_macro(6), f7 = set_macro(7), f8 = set_macro(8), f9 = set_macro(9), f10 = set_macro(10),
   commands = open_commands,
 }
@@ -178,7 +187,7 @@ local function editor_from_environment()
 end
 
 function main(_, config_file_name)
-  local path = zidez.find_file(config_file_name)
+  local path = zidez.find_config(config_file_name)
   local faults, editor_set = {}, false
   if not path and zidez.config_named() then
     faults[1] = {missing = true, reason = "configuration file not found"}

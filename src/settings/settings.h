@@ -18,6 +18,7 @@ struct Settings {
     std::array<std::optional<std::string>, 5> macro_texts{};  // F6..F10
     uint8_t macro_no_prompt = 0;
     int16_t refresh_device_label = 0;
+    uint8_t mouse_enabled = 1;  // 0: no mouse reports asked for
 };
 
 extern Settings settings;

@@ -88,6 +88,7 @@ int16_t shell_start(const std::vector<std::string>& args) {
     else
         state = STATE_KEEP_MESSAGE;
     shell_redraw_title(drawn_version);
+    plat::set_mouse(settings.mouse_enabled != 0);
     msg_load_file();
     shell_check_machine(model);
     return state;

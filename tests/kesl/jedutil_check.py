@@ -180,7 +180,8 @@ def term_pins(terms):
 # --- the check ------------------------------------------------------------------
 
 def check(kesl, design_path, level_flag, failures):
-    device, pins, eqs = parse_design(design_path)
+    """Compiles the design at a level, then verify()."""
+    device = parse_design(design_path)[0]
     name = os.path.splitext(os.path.basename(design_path))[0]
     where = "%s %s" % (name, level_flag)
     with tempfile.TemporaryDirectory() as tmp:
@@ -189,11 +190,16 @@ def check(kesl, design_path, level_flag, failures):
         if r.returncode != 0:
             failures.append("%s: KESL failed: %s" % (where, r.stderr))
             return
-        v = subprocess.run(["jedutil", "-view", os.path.join(tmp, name + ".JED"), "PAL" + device[1:]],
-                           capture_output=True, text=True)
-        if v.returncode != 0 or "Equations:" not in v.stdout:
-            failures.append("%s: jedutil failed: %s%s" % (where, v.stdout, v.stderr))
-            return
+        verify(design_path, os.path.join(tmp, name + ".JED"), where, failures)
+
+
+def verify(design_path, jed_path, where, failures):
+    """jedutil's reading of jed_path against the design's source."""
+    device, pins, eqs = parse_design(design_path)
+    v = subprocess.run(["jedutil", "-view", jed_path, "PAL" + device[1:]], capture_output=True, text=True)
+    if v.returncode != 0 or "Equations:" not in v.stdout:
+        failures.append("%s: jedutil failed: %s%s" % (where, v.stdout, v.stderr))
+        return
     jed = parse_jedutil(v.stdout)
     by_pin = {}
     for target, kind, expr in eqs:

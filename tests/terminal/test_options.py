@@ -1,6 +1,7 @@
 """The command line in a terminal: an unknown option, a configuration file
 named but missing (reported on the screen), --check-config listing every
-error of a file, and the start-up report pointing to it; --help.
+error of a file, and the start-up report pointing to it; --help; the
+configuration file found in ~/.config/zidez.
 """
 
 import os
@@ -108,13 +109,35 @@ def check_config(binary, t):
         w.remove()
 
 
+def user_configuration(binary, t):
+    w = Work("zidez-xdg-")
+    home = os.path.join(w.dir, "home")
+    os.makedirs(os.path.join(home, ".config", "zidez"))
+    with open(os.path.join(home, ".config", "zidez", "ZIDEZ.CFG"), "w") as f:
+        f.write("device = P20L10\nbogus = 1\n")
+    try:
+        with w.session(binary, env={"HOME": home}) as z:
+            t.check("ZIDEZ.CFG in ~/.config/zidez is read when the current directory has none",
+                    z.wait_for("Device = P20L10", timeout=10, row=24) and z.wait_for("ZIDEZ.CFG line 2"),
+                    tmuxlib.screen_dump(z))
+            z.send("Down", "q", "y")
+            t.check("quit", z.wait_exit() == 0)
+        with w.session(binary, args=["--check-config"], env={"HOME": home}) as z:
+            t.check("--check-config finds it there too",
+                    z.wait_exit() == 1 and ".config/zidez/ZIDEZ.CFG:2: unknown key" in z.text_with_history(),
+                    z.text_with_history())
+    finally:
+        w.remove()
+
+
 def main():
     binary, _build = tmuxlib.main_args()
     t = tmuxlib.Checks()
     return t.run((("unknown option", lambda: unknown_option(binary, t)),
                   ("help", lambda: help_text(binary, t)),
                   ("missing configuration file", lambda: missing_configuration(binary, t)),
-                  ("check-config", lambda: check_config(binary, t))))
+                  ("check-config", lambda: check_config(binary, t)),
+                  ("user configuration directory", lambda: user_configuration(binary, t))))
 
 
 if __name__ == "__main__":

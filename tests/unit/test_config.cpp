@@ -60,6 +60,12 @@ protected:
         cwd.file(file, text);
         return ovl_enter(config_overlay(), "", "CONFIG");
     }
+    // Runs CONFIG.OVR on the files in place; the device it set.
+    std::string run_found() {
+        current_device = "none";
+        ovl_enter(config_overlay(), "", "CONFIG");
+        return current_device;
+    }
     std::string mc(int row) const { return h.row(row + 2).substr(42, 36); }
     static std::string trimmed(std::string s) {
         s.erase(0, s.find_first_not_of(' '));
@@ -84,6 +90,7 @@ TEST_F(Config, EveryKeySetsItsSetting) {
         "version = \"v3.00 lab\"\n"
         "messages = MY.IZO\n"
         "macro_prompt = off\n"
+        "Mouse = OFF\n"
         "f6 = \"  a+b  \"\n"
         "f7 = d^D^D^M\n"
         "f10 =\n");
@@ -95,6 +102,7 @@ TEST_F(Config, EveryKeySetsItsSetting) {
     EXPECT_EQ(settings.version_text, "v3.00 lab");
     EXPECT_EQ(settings.msg_file_name, "MY.IZO");
     EXPECT_EQ(settings.macro_no_prompt, 1);
+    EXPECT_EQ(settings.mouse_enabled, 0);
     EXPECT_EQ(settings.macro_texts[0], "  a+b  ");
     EXPECT_EQ(settings.macro_texts[1], "d^D^D^M");
     EXPECT_FALSE(settings.macro_texts[2].has_value());
@@ -140,6 +148,7 @@ const Faulty kFaulty[] = {
     {"unknown_device", "device = P99X\n", 1, "unknown device \"P99X\""},
     {"machine", "machine = XT\n", 1, "machine must be PC or AT"},
     {"macro_prompt", "macro_prompt = maybe\n", 1, "macro_prompt must be on or off"},
+    {"mouse", "mouse = on\nmouse = 1\n", 2, "mouse must be on or off"},
     {"macro_too_long", "f7 = " + std::string(256, 'x') + "\n", 1, "f7 is longer than 255 characters"},
     {"version_too_long", "version = " + std::string(22, 'v') + "\n", 1, "version is longer than 21 characters"},
     {"empty_editor", "editor = \"\"\n", 1, "editor needs a value"},
@@ -205,6 +214,26 @@ TEST_F(Config, AMissingFileNamedOnTheCommandLineIsReported) {
     ASSERT_EQ(config_faults.size(), 1u);
     EXPECT_EQ(config_faults[0].line, 0);
     overlay_reset();
+}
+
+// ZIDEZ.CFG is looked for in the current directory, then the user's
+// configuration directory, then along PATH.
+TEST_F(Config, SearchOrderOfTheConfigurationFile) {
+    zt::TempDir home, xdg, on_path;
+    env.set("HOME", home.path.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("PATH", on_path.path.c_str());
+    on_path.file("ZIDEZ.CFG", "device = P16L8\n");
+    EXPECT_EQ(run_found(), "P16L8") << "along PATH";
+    home.file(".config/zidez/zidez.cfg", "device = P16R4\n");
+    EXPECT_EQ(run_found(), "P16R4") << "~/.config/zidez before PATH, any case";
+    xdg.file("zidez/ZIDEZ.CFG", "device = P16R6\n");
+    env.set("XDG_CONFIG_HOME", xdg.path.c_str());
+    EXPECT_EQ(run_found(), "P16R6") << "$XDG_CONFIG_HOME/zidez in place of ~/.config/zidez";
+    env.set("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(run_found(), "P16R4") << "a relative XDG_CONFIG_HOME does not count";
+    cwd.file("ZIDEZ.CFG", "device = P16R8\n");
+    EXPECT_EQ(run_found(), "P16R8") << "the current directory first";
 }
 
 TEST_F(Config, MacroOf255CharactersFits) {
