@@ -507,7 +507,7 @@ def run(args, reps, small, bench, ws, table):
     gb.update(run_google_benchmarks(
         bench, "BM_(FloorGetlineVector|FloorGetcRecords|ViewerCtrlEnd)/%s$" % ("1" if args.smoke else "100"), 1))
     gb.update(run_google_benchmarks(
-        bench, "BM_(FloorScan/%s|ViewerSearch/%s/[01])$" % (("1",) * 2 if args.smoke else ("100",) * 2), small))
+        bench, "BM_(FloorScan/%s|ViewerSearch/%s/[01]/[01])$" % (("1",) * 2 if args.smoke else ("100",) * 2), small))
 
     # Terminal.
     pairs = 1 if args.smoke else 9  # turns of zidez and a floor program
@@ -645,10 +645,13 @@ def fill_table(table, args, launch, start_n, zkeys, dkeys, wkeys, lkeys, idle, g
         table.row("Viewer scaling, first page in-process, view_size_cap lifted: time / size, %s = 1" %
                   human_mb(docs[-1]), "mmap + offsets: " + floors, scaling, "")
     f_scan = ms(gb["BM_FloorScan/%d" % mb])
-    s_fold, s_exact = ms(gb["BM_ViewerSearch/%d/0" % mb]), ms(gb["BM_ViewerSearch/%d/1" % mb])
+    s_fold, s_exact = ms(gb["BM_ViewerSearch/%d/0/0" % mb]), ms(gb["BM_ViewerSearch/%d/1/0" % mb])
+    s_fold1, s_exact1 = ms(gb["BM_ViewerSearch/%d/0/1" % mb]), ms(gb["BM_ViewerSearch/%d/1/1" % mb])
     table.row("%d MB text file: search for a text it does not hold, in-process (ms)" % mb,
               "one look at every byte (pread 1 MB blocks + memchr) %.1f" % f_scan,
-              "ignoring case %.1f (%s); exact %.1f (%s)" % (s_fold, x(s_fold, f_scan), s_exact, x(s_exact, f_scan)), "")
+              "ignoring case %.1f (%s); exact %.1f (%s); on one thread %.1f (%s) and %.1f (%s)" % (
+                  s_fold, x(s_fold, f_scan), s_exact, x(s_exact, f_scan),
+                  s_fold1, x(s_fold1, f_scan), s_exact1, x(s_exact1, f_scan)), "")
     table.row("Start-up resident memory with CONFIG.OVR (MiB)", "", "%.1f" % rss_mib, "")
 
     # Targets: a paired ratio is met when its median is within the limit.
