@@ -41,11 +41,12 @@ CommandResult tool_report_run(int status, const std::string& command_line) {
     if (status != kNotFound && status != kCannotExecute) return {STATE_MENU, true, {}};
     const std::string name = plat::command_word(command_line);
     switch (plat::program_state(name)) {
-    case plat::ProgramState::Runnable: break;  // the program's own status
-    case plat::ProgramState::Missing:
-        return {STATE_KEEP_MESSAGE, true, [name] { report_cannot_run(name, "not found"); }};
-    case plat::ProgramState::NotExecutable:
-        return {STATE_KEEP_MESSAGE, true, [name] { report_cannot_run(name, "cannot be executed"); }};
+        case plat::ProgramState::Runnable:
+            break;  // the program's own status
+        case plat::ProgramState::Missing:
+            return {STATE_KEEP_MESSAGE, true, [name] { report_cannot_run(name, "not found"); }};
+        case plat::ProgramState::NotExecutable:
+            return {STATE_KEEP_MESSAGE, true, [name] { report_cannot_run(name, "cannot be executed"); }};
     }
     return {STATE_MENU, true, {}};
 }
