@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ pkg-config libncurses-dev liblua5.4-dev
           dpkg-dev file  # cpack -G DEB: dpkg-shlibdeps finds the dependencies
           mame-tools  # jedutil: the tests' independent reader of KESL's JEDEC files
           xvfb xterm rxvt-unicode stterm xdotool ncurses-term)  # real-terminal tests
-[[ "${ZIDEZ_BENCH:-}" == 1 ]] && packages+=(libbenchmark-dev)
+# The benchmarks: Google Benchmark; npm fetches the reference minimiser's source.
+[[ "${ZIDEZ_BENCH:-}" == 1 ]] && packages+=(libbenchmark-dev nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
