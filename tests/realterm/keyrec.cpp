@@ -3,7 +3,9 @@
 // then writes one line per burst of input to the file named on the command
 // line: the bytes in hex, a tab, and the BIOS keys zidez's decoder makes of
 // them. A burst ends after 150 ms without input. Ctrl-D alone ends the
-// recording; so does a minute without input.
+// recording (so does a minute without input); then the modes are put back
+// and the bursts of the next five seconds are written as "after" lines, to
+// show what the terminal sends once zidez has left.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -48,13 +50,19 @@ std::string read_burst(int fd) {
     }
 }
 
-std::string line_for(const std::string& burst, plat::KeyDecoder& decoder, int esc_delay) {
-    std::string line;
-    char hex[8];
-    for (unsigned char c : burst) {
+std::string hex_of(const std::string& bytes) {
+    std::string out;
+    char hex[4];
+    for (unsigned char c : bytes) {
         std::snprintf(hex, sizeof hex, "%02x", c);
-        line += hex;
+        out += hex;
     }
+    return out;
+}
+
+std::string line_for(const std::string& burst, plat::KeyDecoder& decoder, int esc_delay) {
+    std::string line = hex_of(burst);
+    char hex[8];
     std::deque<uint16_t> keys;
     const uint64_t t = now_ms();
     decoder.feed(burst, t, keys);
@@ -99,6 +107,16 @@ int main(int argc, char** argv) {
         std::fflush(out);
     }
     put(tty, plat::leave_modes(*setup));
+    put(tty, "modes put back\r\n");
+    std::fputs("left\n", out);
+    std::fflush(out);
+    for (uint64_t end = now_ms() + 5000; now_ms() < end;) {
+        pollfd p{tty, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        const std::string burst = read_burst(tty);
+        std::fputs(("after\t" + hex_of(burst) + "\n").c_str(), out);
+        std::fflush(out);
+    }
     tcsetattr(tty, TCSADRAIN, &saved);
     std::fclose(out);
     return 0;

@@ -33,6 +33,9 @@ KEYS = [
     ("1", 0x0231), ("slash", 0x352F), ("n", 0x316E), ("alt+d", 0x2000),
 ]
 
+# Typed after the recorder has put the terminal's modes back.
+AFTER = ["alt+d", "Up"]
+
 # Keys a terminal cannot tell apart, with the key it sends instead: st
 # sends Home's bytes for Ctrl+Home in either cursor mode (its key table
 # has no Ctrl+Home), so there it is Home.
@@ -127,9 +130,20 @@ def record_keys(name, env, keyrec, work, r):
             xdo(env, "key", "--clearmodifiers", key)
             time.sleep(0.3)
         xdo(env, "key", "ctrl+d")
+        left = wait_file_has(out, "left\n", 5)
+        for key in AFTER:
+            xdo(env, "key", "--clearmodifiers", key)
+            time.sleep(0.3)
         term.wait(timeout=15)
         with open(out) as f:
             lines = f.read().splitlines()[1:]
+        after = [l.split("\t")[1] for l in lines if l.startswith("after\t")]
+        lines = lines[:lines.index("left")] if "left" in lines else lines
+        if name == "xterm":
+            # xterm's defaults once the modes are back: Alt as the eighth bit
+            # (UTF-8 here) and normal cursor keys.
+            r.check("xterm: leaving puts Meta and the keypad back (Alt+d, Up: %r)" % after,
+                    left and after == ["c3a4", "1b5b41"])
         got = {}
         for (key, want), line in zip(KEYS, lines):
             sent, _, decoded = line.partition("\t")
