@@ -757,6 +757,64 @@ def fatal_output(binary, t, name, redirect, expected):
         w.remove()
 
 
+# -- overlays that try to outlast their budgets ---------------------------------
+# Each body of main keeps the work in C or inside zidez functions, where
+# counting instructions alone does not see it. The overlay still ends
+# within the running-time budget (5 s) with its reason in the Message
+# Center, and zidez reaches its main menu.
+#   (name, overlay, body of main, reason shown: None for LOGO.OVR, whose
+#    errors have no window to go to)
+BUDGET_SECONDS = 5
+BUDGET_PAYLOADS = [
+    ("string.rep of an empty string", "CONFIG.OVR", "string.rep('', math.maxinteger)",
+     "instruction budget exceeded"),
+    ("string.rep with an empty separator", "CONFIG.OVR", "string.rep('', math.maxinteger, '')",
+     "instruction budget exceeded"),
+    ("table.move over 2^62 slots", "CONFIG.OVR", "table.move({}, 1, 2^62, 1, {})", "instruction budget exceeded"),
+    ("table.remove under a __len of 2^62", "CONFIG.OVR",
+     "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)", "instruction budget exceeded"),
+    ("table.insert under a __len of 2^62", "CONFIG.OVR",
+     "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')", "instruction budget exceeded"),
+    ("a message handler that loops after the budget", "CONFIG.OVR",
+     "xpcall(function() while true do end end, function() while true do end end)", "instruction budget exceeded"),
+    ("zidez.fit of an 8 MB text in a loop", "CONFIG.OVR",
+     "local s = string.rep('x', 8 << 20) while true do zidez.fit(3, s) end", "time budget exceeded"),
+    ("zidez.read_file of a 1 MB file in a loop", "CONFIG.OVR",
+     "while true do zidez.read_file('big.txt') end", "time budget exceeded"),
+    ("zidez.wait_key(0) in a loop", "CONFIG.OVR", "while true do zidez.wait_key(0) end", "time budget exceeded"),
+    ("zidez.fit of an 8 MB text in a loop", "LOGO.OVR",
+     "local s = string.rep('x', 8 << 20) while true do zidez.fit(3, s) end", None),
+]
+
+
+def packed_overlay(code):
+    code = code.encode()
+    return struct.pack("<7H", 0x00F2, 0x8367, len(code), 0x4118, 0, 0, 0x8367) + code
+
+
+def budget_payload(binary, t, name, file_name, body, reason):
+    name = "%s in %s" % (name, file_name)
+    w = Work()
+    with open(w.path(file_name), "wb") as f:
+        f.write(packed_overlay("function main() %s return 1 end" % body))
+    with open(w.path("big.txt"), "wb") as f:
+        f.write(b"x" * (1 << 20))
+    expected = ["Overlay error", "CONFIG.OVR", reason] if reason else NOT_FOUND_CONFIG
+    try:
+        with Session(binary, w.dir, env=w.env()) as z:
+            started = time.monotonic()
+            shown = wait_until(lambda: message_center(z)[:len(expected)] == expected and MENU in z.row(2),
+                               timeout=BUDGET_SECONDS + 10)
+            took = time.monotonic() - started
+            t.check(name + ": ends with %r at the main menu" % expected, shown, tmuxlib.screen_dump(z))
+            t.check(name + ": within the running-time budget", shown and took < BUDGET_SECONDS + 1.5,
+                    "%.1f s" % took)
+            status = z.quit()
+            t.check(name + ": quits with the tty restored", status == 0 and tty_restored(z), "status %r" % status)
+    finally:
+        w.remove()
+
+
 # -- the environment ---------------------------------------------------------------
 
 def huge_path(binary, build, t):
@@ -863,6 +921,7 @@ def main():
                           kit_file(binary, build, t, f, r, s, k, m, a)))
     steps += [(n, lambda n=n, a=a, o=o, s=s, m=m: unwritable(binary, t, n, a, o, s, m)) for n, a, o, s, m in UNWRITABLE]
     steps += [(n, lambda n=n, r=r, e=e: fatal_output(binary, t, n, r, e)) for n, r, e in FATAL_OUTPUT]
+    steps += [(n, lambda n=n, f=f, b=b, r=r: budget_payload(binary, t, n, f, b, r)) for n, f, b, r in BUDGET_PAYLOADS]
     steps += [("huge PATH", lambda: huge_path(binary, build, t)), ("huge environment", lambda: huge_environment(binary, t))]
     return t.run(steps)
 
