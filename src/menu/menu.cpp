@@ -43,9 +43,11 @@ void paint_current(uint8_t style) {
     menu_paint_bar(row, col, col + BAR_WIDTH - 1, win_text_attr(PANE_DEVICE, style));
 }
 
-void start_macro_slot(int slot) {
+// False when the macro was not started (nested too deep; the Message
+// Center says so).
+bool start_macro_slot(int slot) {
     const auto& text = macro_texts[static_cast<size_t>(slot)];
-    kbd_start_macro(text ? *text : std::string());
+    return kbd_start_macro(text ? *text : std::string());
 }
 
 // Hotkey search; true when a record matched and ends the menu.
@@ -72,9 +74,11 @@ void menu_reset() {
 int16_t menu_select(int count, const MenuItem* items, int mode) {
     menu_escape = 0;
     bool first_pass = true;
+    bool keep_message = false;  // a stopped macro's notice stays until the next key
     for (bool done = false; !done; first_pass = false) {
         vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
-        if (!(first_pass && mode == STATE_KEEP_MESSAGE)) write_description(items);
+        if (!(first_pass && mode == STATE_KEEP_MESSAGE) && !keep_message) write_description(items);
+        keep_message = false;
         paint_current(0x70);
         const KeyCode key = kbd_get_key();
         paint_current(0x07);
@@ -84,10 +88,10 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         case KEY_UP: if (--current_item < 1) current_item = static_cast<int16_t>(count); break;
         case KEY_DOWN: if (++current_item > count) current_item = 1; break;
         case KEY_LEFT: case KEY_RIGHT: break;
-        case KEY_F6: start_macro_slot(0); break;
+        case KEY_F6: keep_message = !start_macro_slot(0); break;
         case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
-            start_macro_slot((key - KEY_F6) >> 8);
-            menu_show_macro();
+            keep_message = !start_macro_slot((key - KEY_F6) >> 8);
+            if (!keep_message) menu_show_macro();
             break;
         default: done = find_hotkey(items, key); break;
         }
