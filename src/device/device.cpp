@@ -2,8 +2,8 @@
 // window, the selection guide in the Message Center, the current device.
 #include "device/device.h"
 
+#include "menu/next_state.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 
 std::string current_device = "none";
 

@@ -12,7 +12,6 @@
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 
 std::string last_picked;
 std::string picked_path;

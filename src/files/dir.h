@@ -29,6 +29,8 @@ private:
 
 // An entry of the list; its name views the list's DirNames, valid until
 // dir_free_list (or the next dir_read). Small, as the sort moves entries.
+// A file read by dir_read has plat::kAttrReadOnlyPending in attribute in
+// place of its read-only bit until dir_entry_attribute works it out.
 struct DirEntry {
     std::string_view name;
     uint16_t attribute = 0;
@@ -65,6 +67,9 @@ int dir_read(const std::string& path, std::string& mask, int attributes);
 // Appends an entry, its name copied into the list's names; dir_count
 // follows.
 void dir_add_entry(std::string_view name, uint16_t attribute);
+// The entry's DOS attribute byte, its read-only bit worked out (once, from
+// the directory the list was read from) if it was still pending.
+uint16_t dir_entry_attribute(DirEntry& entry);
 // Empties the list and frees its names.
 void dir_free_list();
 DirEntry* dir_entry_at(int index);

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "files/dir.h"
 
 std::vector<DirEntry> dir_entries;
@@ -33,27 +36,54 @@ void dir_reset() {
 
 namespace {
 
-// The whole directory in one listing (plat::find_all: no stat of each
+// The directory the list was read from, kept open while the list lives, so
+// a file's read-only bit can be worked out when it is asked for.
+int g_list_dir = -1;
+
+void close_list_dir() {
+    if (g_list_dir >= 0) ::close(g_list_dir);
+    g_list_dir = -1;
+}
+
+// The whole directory in one listing (plat::find_all: no system call per
 // entry), straight into the list, at most one entry past the cap, which is
 // kept out of the list but leaves its attribute. False when nothing
 // matches; the heap running out counts as a full list.
 bool list_matching(const std::string& pattern, int attributes, bool& over_cap, bool& no_memory) {
     const size_t limit = dir_entry_cap == SIZE_MAX ? SIZE_MAX : dir_entry_cap + 1;
     size_t found = 0;
+    std::string past_cap;  // the name one past the cap, for dir_found_attr
+    uint16_t last_attr = 0;
     plat::ListingReceiver to;
-    to.expect = [&](size_t count) { dir_entries.reserve(dir_entries.size() + std::min(count, dir_entry_cap)); };
-    to.take = [&](std::string_view name, uint8_t attr) {
-        ++found;
-        dir_found_attr = attr;
-        if (dir_entries.size() < dir_entry_cap) dir_add_entry(name, attr);
-        else over_cap = true;
+    to.opened = [](int fd) {
+        close_list_dir();
+        g_list_dir = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     };
+    to.expect = [&](size_t count) { dir_entries.reserve(dir_entries.size() + std::min(count, dir_entry_cap)); };
+    to.take = [&](std::string_view name, uint16_t attr) {
+        ++found;
+        last_attr = attr;
+        if (dir_entries.size() < dir_entry_cap) {
+            dir_add_entry(name, attr);
+        } else {
+            over_cap = true;
+            past_cap = name;
+        }
+    };
+    bool listed = false;
     try {
-        return plat::find_all(pattern, attributes, limit, to) && found > 0;
+        listed = plat::find_all(pattern, attributes, limit, to) && found > 0;
     } catch (const std::bad_alloc&) {
         no_memory = true;
-        return !dir_entries.empty();
+        listed = !dir_entries.empty();
     }
+    if (over_cap) {
+        DirEntry past{past_cap, last_attr, 0, 0};
+        dir_found_attr = static_cast<uint8_t>(dir_entry_attribute(past));
+    } else if (found > 0 && !dir_entries.empty()) {
+        dir_found_attr = static_cast<uint8_t>(dir_entry_attribute(dir_entries.back()));
+    }
+    return listed;
 }
 
 }  // namespace
@@ -107,7 +137,18 @@ void dir_add_entry(std::string_view name, uint16_t attribute) {
     dir_count = static_cast<int>(dir_entries.size());
 }
 
+uint16_t dir_entry_attribute(DirEntry& entry) {
+    if (entry.attribute & plat::kAttrReadOnlyPending) {
+        const std::string name(entry.name);
+        const bool read_only = g_list_dir < 0 || plat::read_only_at(g_list_dir, name.c_str());
+        entry.attribute = static_cast<uint16_t>((entry.attribute & ~plat::kAttrReadOnlyPending) |
+                                                (read_only ? plat::kAttrReadOnly : 0));
+    }
+    return entry.attribute;
+}
+
 void dir_free_list() {
+    close_list_dir();
     dir_entries.clear();
     dir_entries.shrink_to_fit();
     dir_names.clear();

@@ -11,7 +11,21 @@
 #include "screen/msg.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+
+int16_t cmd_file_active = 0;
+std::FILE* cmd_file = nullptr;
+std::string cmd_file_name;
+int16_t cmd_file_state = 0;
+int16_t cmd_file_lines = 0;
+
+void line_input_reset() {
+    cmd_file_active = 0;
+    if (cmd_file) std::fclose(cmd_file);
+    cmd_file = nullptr;
+    cmd_file_name.clear();
+    cmd_file_state = 0;
+    cmd_file_lines = 0;
+}
 
 namespace {
 
@@ -110,16 +124,21 @@ int kbd_edit_line(std::string& text, size_t max, int pane) {
     return last;
 }
 
+int kbd_prompt_line(std::string& text, size_t max) {
+    win_printf(PANE_INPUT, 7, 'L', ">");
+    text.clear();
+    const int result = kbd_edit_line(text, max, 255);
+    win_scroll(PANE_INPUT, 1);
+    return result;
+}
+
 int kbd_read_line(size_t max) {
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);
     int result = 0;
     if (cmd_file_active) {
         read_from_command_file(max);
     } else {
-        win_printf(PANE_INPUT, 7, 'L', ">");
-        picked_path.clear();
-        result = kbd_edit_line(picked_path, max, 255);
-        win_scroll(PANE_INPUT, 1);
+        result = kbd_prompt_line(picked_path, max);
     }
     str_upper(picked_path);
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
+#include "menu/next_state.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 const int16_t MENU_ROWS[21] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
 const int16_t MENU_COLUMNS[2] = {0, 3};
@@ -16,6 +17,7 @@ const int16_t MENU_COLUMNS[2] = {0, 3};
 int16_t current_item = 1;
 int16_t current_column = 1;
 int16_t menu_escape = 0;
+std::string menu_frame_label;
 
 namespace {
 
@@ -43,11 +45,27 @@ void paint_current(uint8_t style) {
     menu_paint_bar(row, col, col + BAR_WIDTH - 1, win_text_attr(PANE_DEVICE, style));
 }
 
-// False when the macro was not started (nested too deep; the Message
-// Center says so).
-bool start_macro_slot(int slot) {
-    const auto& text = macro_texts[static_cast<size_t>(slot)];
-    return kbd_start_macro(text ? *text : std::string());
+bool macro_text_shown = false;
+
+// Starts the macro of an F-key; an F7-F10 macro shows its text in the
+// frame until it ends, a key without one leaves the frame as it is. False
+// when the macro was not started (nested too deep; the Message Center
+// says so).
+bool start_macro_slot(int slot, bool show) {
+    const auto& text = settings.macro_texts[static_cast<size_t>(slot)];
+    if (!kbd_start_macro(text ? *text : std::string())) return false;
+    if (!show || !text || text->empty()) return true;
+    menu_show_macro();
+    macro_text_shown = true;
+    return true;
+}
+
+// Once the macro shown in the frame has played its last key, the frame
+// shows its own label again.
+void restore_frame_label() {
+    if (!macro_text_shown || kbd_macro_pending()) return;
+    macro_text_shown = false;
+    if (!menu_frame_label.empty()) win_border_printf(PANE_MAIN_MENU, 'C', "%s", menu_frame_label);
 }
 
 // Hotkey search; true when a record matched and ends the menu.
@@ -69,6 +87,8 @@ void menu_reset() {
     current_item = 1;
     current_column = 1;
     menu_escape = 0;
+    menu_frame_label.clear();
+    macro_text_shown = false;
 }
 
 int16_t menu_select(int count, const MenuItem* items, int mode) {
@@ -80,6 +100,7 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         if (!(first_pass && mode == STATE_KEEP_MESSAGE) && !keep_message) write_description(items);
         keep_message = false;
         paint_current(0x70);
+        restore_frame_label();
         const KeyCode key = kbd_get_key();
         paint_current(0x07);
         switch (key) {
@@ -88,10 +109,9 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         case KEY_UP: if (--current_item < 1) current_item = static_cast<int16_t>(count); break;
         case KEY_DOWN: if (++current_item > count) current_item = 1; break;
         case KEY_LEFT: case KEY_RIGHT: break;
-        case KEY_F6: keep_message = !start_macro_slot(0); break;
+        case KEY_F6: keep_message = !start_macro_slot(0, false); break;
         case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
-            keep_message = !start_macro_slot((key - KEY_F6) >> 8);
-            if (!keep_message) menu_show_macro();
+            keep_message = !start_macro_slot((key - KEY_F6) >> 8, true);
             break;
         default: done = find_hotkey(items, key); break;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "screen/kbd.h"
 
@@ -20,6 +21,9 @@ extern const int16_t MENU_COLUMNS[2];
 extern int16_t current_item;
 extern int16_t current_column;
 extern int16_t menu_escape;
+// The text of the main menu's bottom frame while menu_select runs (empty:
+// none); a macro's text shown there gives way to it when the macro ends.
+extern std::string menu_frame_label;
 
 void menu_reset();
 int16_t menu_select(int count, const MenuItem* items, int mode);

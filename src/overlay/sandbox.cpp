@@ -12,10 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "menu/next_state.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox_api.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 SandboxLimits sandbox_limits = SANDBOX_DEFAULT_LIMITS;
 
@@ -319,8 +320,8 @@ SandboxResult sandbox_run(const std::string& code, const std::string& data, cons
     if (!L) return {false, 0, "not enough memory"};
     *static_cast<Context**>(lua_getextraspace(L)) = &c;
     const std::string chunk = "=" + chunk_name;
-    Run run{code.data(), code.size(), data.data(), data.size(), chunk.c_str(), config_file_name.data(),
-            config_file_name.size(), path.data(), path.size(), 0};
+    Run run{code.data(), code.size(), data.data(), data.size(), chunk.c_str(), settings.config_file_name.data(),
+            settings.config_file_name.size(), path.data(), path.size(), 0};
     SandboxResult result;
     ++c.in_body;  // the pushes below and the reading of the outcome may use the reserve
     lua_pushcfunction(L, protected_run);

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/line_input.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox.h"
 #include "overlay/sandbox_api.h"
 #include "platform/process.h"
-#include "shell/settings.h"
 
 namespace sbx {
 namespace {

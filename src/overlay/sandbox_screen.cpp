@@ -10,7 +10,6 @@
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 
 namespace sbx {
 namespace {

@@ -6,9 +6,10 @@
 
 #include "device/device.h"
 #include "files/dir.h"
+#include "files/line_input.h"
 #include "overlay/sandbox_api.h"
 #include "screen/kbd.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace sbx {
 namespace {
@@ -31,10 +32,10 @@ bool is_directory_prefix(const std::string& v) { return v.empty() || v.back() ==
 
 constexpr size_t kTextMax = 255;
 const TextSetting kTexts[] = {
-    {"config_file_name", &config_file_name, kTextMax, any_text},
-    {"editor_command", &editor_command, kTextMax, any_text},
-    {"version_text", &version_text, 21, any_text},  // it must fit the title line
-    {"msg_file_name", &msg_file_name, kTextMax, any_text},
+    {"config_file_name", &settings.config_file_name, kTextMax, any_text},
+    {"editor_command", &settings.editor_command, kTextMax, any_text},
+    {"version_text", &settings.version_text, 21, any_text},  // it must fit the title line
+    {"msg_file_name", &settings.msg_file_name, kTextMax, any_text},
     {"cmd_file_name", &cmd_file_name, kTextMax, any_text},
     {"current_device", &current_device, 6, is_device},
     {"current_path", &current_path, kTextMax, is_directory_prefix},
@@ -52,12 +53,12 @@ bool is_word(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 bool is_machine(int64_t v) { return v == 0 || v == 1 || v == 0xFF; }
 
 const NumberSetting kNumbers[] = {
-    {"machine_type", [] { return int64_t{machine_type}; }, [](int64_t v) { machine_type = static_cast<uint8_t>(v); },
+    {"machine_type", [] { return int64_t{settings.machine_type}; }, [](int64_t v) { settings.machine_type = static_cast<uint8_t>(v); },
      is_machine},
-    {"macro_no_prompt", [] { return int64_t{macro_no_prompt}; },
-     [](int64_t v) { macro_no_prompt = static_cast<uint8_t>(v); }, is_byte},
-    {"refresh_device_label", [] { return int64_t{refresh_device_label}; },
-     [](int64_t v) { refresh_device_label = static_cast<int16_t>(v); }, is_word},
+    {"macro_no_prompt", [] { return int64_t{settings.macro_no_prompt}; },
+     [](int64_t v) { settings.macro_no_prompt = static_cast<uint8_t>(v); }, is_byte},
+    {"refresh_device_label", [] { return int64_t{settings.refresh_device_label}; },
+     [](int64_t v) { settings.refresh_device_label = static_cast<int16_t>(v); }, is_word},
     {"cmd_file_active", [] { return int64_t{cmd_file_active}; },
      [](int64_t v) { cmd_file_active = static_cast<int16_t>(v); }, is_word},
     {"cmd_file_state", [] { return int64_t{cmd_file_state}; },
@@ -108,7 +109,7 @@ int set(lua_State* L) {
 size_t macro_slot(lua_State* L) { return static_cast<size_t>(arg_int_in(L, 1, "the function key", 6, 10) - 6); }
 
 int get_macro(lua_State* L) {
-    const auto& text = macro_texts[macro_slot(L)];
+    const auto& text = settings.macro_texts[macro_slot(L)];
     if (text) push(L, *text);
     else lua_pushnil(L);
     return 1;
@@ -117,11 +118,11 @@ int get_macro(lua_State* L) {
 int set_macro(lua_State* L) {
     const size_t slot = macro_slot(L);
     if (arg_is_none(L, 2)) {
-        macro_texts[slot].reset();
+        settings.macro_texts[slot].reset();
     } else {
         const std::string text = arg_text(L, 2, "the macro text");
         if (text.size() > MACRO_MAX) return fail(L, "longer than " + std::to_string(MACRO_MAX) + " characters");
-        macro_texts[slot] = text;
+        settings.macro_texts[slot] = text;
     }
     lua_pushboolean(L, 1);
     return 1;

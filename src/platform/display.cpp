@@ -96,6 +96,8 @@ uint16_t cursor_shape() { return static_cast<uint16_t>(g_frame.cursor_start << 8
 
 bool monochrome() { return g_backend && g_backend->monochrome(); }
 
+bool utf8_names() { return g_backend && g_backend->utf8(); }
+
 int read_key() {
     wait_key();
     if (g_keys.empty()) return 0;  // no backend: nothing can be typed

@@ -16,9 +16,16 @@ namespace plat {
 inline constexpr int kRows = 25;
 inline constexpr int kCols = 80;
 
+// A cell shows its CP437 byte `ch`, unless `uc` holds a character beyond
+// the 256 glyphs (a file name's UTF-8): then `ch` is its stand-in where the
+// terminal cannot show it. A character two columns wide fills its cell and
+// the next one, whose `uc` is kWideTail.
+inline constexpr char32_t kWideTail = 0x110000;
+
 struct Cell {
     uint8_t ch = ' ';
     uint8_t attr = 0x07;
+    char32_t uc = 0;
     friend bool operator==(Cell, Cell) = default;
 };
 
@@ -40,6 +47,8 @@ public:
     virtual ~Backend() = default;
     // True for a display without colours (video mode 7).
     virtual bool monochrome() const = 0;
+    // True when the terminal shows UTF-8 (names are drawn as characters).
+    virtual bool utf8() const { return false; }
     // Show the frame; a terminal sends only what changed, in one write.
     virtual void present(const Frame& frame) = 0;
     // Sleep until input arrives or timeout_ms passes (-1: no limit, 0: only
@@ -74,6 +83,8 @@ void set_cursor_shape(uint8_t start, uint8_t end);
 uint16_t cursor_shape();  // start << 8 | end
 
 bool monochrome();
+// Whether file names' UTF-8 is drawn as characters.
+bool utf8_names();
 
 // Keyboard buffer. read_key waits; peek_key never waits (-1 when empty);
 // wait_key sleeps until a key is queued and leaves it there.

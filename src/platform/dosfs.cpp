@@ -7,7 +7,8 @@
 // by component without regard to case, an exact match first. A directory
 // read whole is kept (dosfs_list.h) while it does not change, so repeated
 // searches of the same directory read it once; find_all lists a whole
-// directory with a stat only where the directory does not tell the type.
+// directory with a stat only where the directory does not tell the type,
+// and leaves the read-only bit of its files to be asked for.
 #include "platform/dosfs.h"
 
 #include <dirent.h>
@@ -156,7 +157,7 @@ bool attribute_of(int fd, const char* name, int attributes, const struct stat& s
         if (!(attributes & kAttrDirectory)) return false;
         attr = kAttrDirectory;
     } else if (S_ISREG(st.st_mode)) {
-        if (faccessat(fd, name, W_OK, AT_EACCESS) != 0) attr = kAttrReadOnly;
+        if (read_only_at(fd, name)) attr = kAttrReadOnly;
     } else {
         if (!(attributes & kAttrSystem)) return false;
         attr = kAttrSystem;
@@ -309,7 +310,7 @@ struct Candidate {
     uint16_t length = 0;  // without the NUL (a d_name holds at most 255)
     uint8_t type = DT_UNKNOWN;
     bool taken = false;
-    uint8_t attr = 0;
+    uint16_t attr = 0;
 };
 
 // Names read in a row, kept NUL-ended in one buffer, so reading makes no
@@ -326,8 +327,10 @@ struct Piece {
         }
         items.push_back(Candidate{static_cast<uint32_t>(names.size()), static_cast<uint16_t>(length), type});
         names.insert(names.end(), name, name + length + 1);
+        untyped += type != DT_DIR && type != DT_REG;
     }
     size_t size() const { return items.size(); }
+    size_t untyped = 0;  // entries that need a stat
 
     static constexpr size_t kPiece = 2048;
     // Room for names of a common length; a piece of long names grows it.
@@ -335,30 +338,36 @@ struct Piece {
     static constexpr size_t kPieceNames = kPiece * 32;
 };
 
-// Decides each candidate as accept() would, without a stat where the
-// directory already tells a directory or a regular file.
+// Decides each candidate as accept() would, without a system call where
+// the directory already tells a directory or a regular file; a file's
+// read-only bit is left pending.
 void classify(Piece& piece, int fd, int attributes) {
     for (Candidate& c : piece.items) {
-        const char* name = piece.name_of(c);
         if (c.type == DT_DIR) {
             c.taken = (attributes & kAttrDirectory) != 0;
             c.attr = kAttrDirectory;
         } else if (c.type == DT_REG) {
-            const int r = faccessat(fd, name, W_OK, AT_EACCESS);
-            c.taken = r == 0 || errno != ENOENT;  // ENOENT: gone since it was listed
-            c.attr = r == 0 ? 0 : kAttrReadOnly;
+            c.taken = true;
+            c.attr = kAttrReadOnlyPending;
         } else {
+            const char* name = piece.name_of(c);
             struct stat st{};
-            c.taken = fstatat(fd, name, &st, 0) == 0 && attribute_of(fd, name, attributes, st, c.attr);
+            uint8_t attr = 0;
+            c.taken = fstatat(fd, name, &st, 0) == 0 && attribute_of(fd, name, attributes, st, attr);
+            c.attr = attr;
         }
     }
 }
 
+// Fewer untyped names than this in a piece are stat'ed by the reader
+// itself: a helper thread costs more to start than a few stats.
+constexpr size_t kUntypedForHelpers = 64;
+
 }  // namespace
 
-// Reads names in pieces; full pieces are decided by helper threads while
-// reading goes on, the last one here. Reading stops once enough names are
-// taken for the limit.
+// Reads names in pieces; full pieces with many untyped names are decided
+// by helper threads while reading goes on, the others here. Reading stops
+// once enough names are taken for the limit.
 bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to) {
     size_t given = 0;
     OpenedDir d;
@@ -369,6 +378,7 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
         return false;
     }
     DIR* dir = opened.get();
+    if (to.opened) to.opened(d.fd);
     const MaskTest test(d.mask);
     std::deque<Piece> pieces(1);
     if (!is_root(d.st))
@@ -387,7 +397,8 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
             pieces.back().add(e->d_name, e->d_type);
             --wanted;
             if (pieces.back().size() == Piece::kPiece) {
-                workers.add(&pieces.back());
+                if (pieces.back().untyped >= kUntypedForHelpers) workers.add(&pieces.back());
+                else classify(pieces.back(), d.fd, attributes);
                 pieces.emplace_back();
             }
         }
@@ -407,6 +418,8 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
     }
     return true;
 }
+
+bool read_only_at(int dir_fd, const char* name) { return faccessat(dir_fd, name, W_OK, AT_EACCESS) != 0; }
 
 std::string current_dir() {
     std::vector<char> buf(PATH_MAX);

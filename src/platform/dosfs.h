@@ -61,17 +61,30 @@ private:
 };
 
 // A whole directory as one search for pattern with these attributes would
-// give it, in the same order and with the same attribute bytes, but without
-// sizes: the type comes from the directory where it tells it, and the
-// read-only test of a large directory runs on several threads. At most
-// limit entries. False when the directory cannot be read.
-// The receiver is told how many entries follow (expect, when set), then
-// given each; the name viewed is valid only during the call to take.
+// give it, in the same order, but without sizes and without a system call
+// per entry where the directory tells the type: a regular file comes with
+// kAttrReadOnlyPending in place of its read-only bit, which read_only_at
+// works out for the entries that are asked about (a look-up per file would
+// cost more than reading the directory). Entries of an untyped directory
+// are stat'ed, a large one's on several threads. At most limit entries.
+// False when the directory cannot be read.
+// The receiver is given the open directory first (opened, when set; the
+// descriptor is valid during the call, to be duplicated if kept), told how
+// many entries follow (expect, when set), then given each; the name viewed
+// is valid only during the call to take.
+inline constexpr uint16_t kAttrReadOnlyPending = 0x100;  // not a DOS bit
 struct ListingReceiver {
+    std::function<void(int dir_fd)> opened;
     std::function<void(size_t count)> expect;
-    std::function<void(std::string_view name, uint8_t attr)> take;
+    std::function<void(std::string_view name, uint16_t attr)> take;
 };
 bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to);
+
+// Whether the process may not write the file `name` of the directory open
+// as dir_fd: the kernel's own check for the effective ids, so root, group
+// membership, ACLs and read-only mounts count as they do for open(). A
+// file gone meanwhile counts as read-only.
+bool read_only_at(int dir_fd, const char* name);
 
 // The process's current directory, ending in '/'.
 std::string current_dir();

@@ -27,6 +27,8 @@ public:
     std::function<void()> on_idle;
 
     bool monochrome() const override { return mono_; }
+    bool utf8() const override { return utf8_; }
+    void set_utf8(bool on) { utf8_ = on; }
     void present(const Frame& frame) override;
     void wait_input(std::deque<uint16_t>& keys, int timeout_ms) override;
     uint64_t now_ms() override { return clock_ms_; }
@@ -46,6 +48,7 @@ public:
 
 private:
     bool mono_;
+    bool utf8_ = false;
     std::vector<uint16_t> script_;
     size_t next_ = 0;
     Frame last_{};

@@ -1,7 +1,8 @@
 // Key decoder. Input is kept until it forms a whole key: a known sequence
 // gives its key, an unknown CSI or SS3 sequence is dropped whole, ESC before
-// a key is Alt+key, and a lone ESC becomes the Esc key once the Esc delay
-// has passed without more input.
+// a key is Alt+key, as is a key with the eighth bit set (8-bit Meta), and a
+// lone ESC becomes the Esc key once the Esc delay has passed without more
+// input.
 #include "platform/term_keys.h"
 
 #include "platform/cp437.h"
@@ -29,6 +30,11 @@ long sequence_length(std::string_view s) {
     if (in_range(s[i], 0x40, 0x7E) || s[i] == '$') return static_cast<long>(i + 1);  // final byte
     return -static_cast<long>(i);
 }
+
+// A terminal whose Meta sets the eighth bit (xterm unless told to send Esc)
+// sends Alt+key as the key's byte + 0x80, as a byte outside UTF-8 and as
+// that code point in UTF-8: Alt+d is e4, or c3 a4.
+uint16_t meta_key(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFE ? alt_key(ascii_key(byte & 0x7F)) : 0; }
 
 }  // namespace
 
@@ -64,7 +70,11 @@ void KeyDecoder::run(bool settled, std::deque<uint16_t>& out) {
 KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool settled) const {
     const auto b = static_cast<uint8_t>(bytes[0]);
     if (b == 0x1B) return decode_escape(bytes, settled);
-    if (b >= 0x80) return utf8_ ? decode_utf8(bytes, settled) : Result{Step::Skip, 1};
+    if (b >= 0x80 && utf8_) return decode_utf8(bytes, settled);
+    if (b >= 0x80) {
+        const uint16_t meta = meta_key(b);
+        return meta ? Result{Step::Key, 1, meta} : Result{Step::Skip, 1};
+    }
     const uint16_t key = ascii_key(b);
     return key ? Result{Step::Key, 1, key} : Result{Step::Skip, 1};
 }
@@ -124,6 +134,8 @@ KeyDecoder::Result KeyDecoder::decode_utf8(std::string_view bytes, bool settled)
         if ((c & 0xC0) != 0x80) return {Step::Skip, i};
         cp = cp << 6 | (c & 0x3F);
     }
+    if (cp < 0x100)
+        if (const uint16_t meta = meta_key(static_cast<uint8_t>(cp))) return {Step::Key, n, meta};
     const auto byte = unicode_to_cp437(cp);
     return byte ? Result{Step::Key, n, *byte} : Result{Step::Skip, n};
 }

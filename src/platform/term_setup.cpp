@@ -103,6 +103,8 @@ std::optional<TermSetup> read_term_setup(int fd, std::string& error) {
     s.enter_screen = string_cap("smcup");
     s.leave_screen = string_cap("rmcup");
     if (s.enter_screen.empty()) s.leave_screen.clear();
+    s.keypad_on = string_cap("smkx");
+    s.keypad_off = string_cap("rmkx");
 
     for (const KeyCapability& k : kKeyCapabilities) {
         std::string seq = string_cap(k.name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace plat {
 // What the writer may use of the terminal.
 struct TermCaps {
     bool utf8 = true;           // glyphs as UTF-8, else the fallbacks of cp437.h
-    bool mono = false;          // no colour codes: bold, reverse and blink only
+    bool mono = false;          // no colour codes: bold and reverse only
     bool bright_colors = true;  // foregrounds 8-15 as 90-97; else as bold 30-37
     std::string hide_cursor = "\x1b[?25l";
     std::string show_cursor = "\x1b[?25h";
@@ -25,19 +26,34 @@ struct TermCaps {
     std::string acs_map;  // 128 bytes: VT100 letter -> the terminal's byte, 0 if missing
 };
 
+// Where the 25x80 screen lies in the terminal: the 0-based terminal row and
+// column of screen cell (0,0). Centred in a larger terminal; at 24 rows
+// `top` is -1, so screen row 0 (only the outer frame's top line) is not shown.
+struct Viewport {
+    int top = 0;
+    int left = 0;
+    friend bool operator==(Viewport, Viewport) = default;
+};
+
+// The viewport for a terminal of width x height; nothing when the terminal
+// is smaller than 80x24.
+std::optional<Viewport> viewport_for(int width, int height);
+
 // The acs_map of a terminfo acsc string (pairs of VT100 letter, own byte).
 std::string acs_map_from_acsc(std::string_view acsc);
 
-// SGR sequence that selects a BIOS attribute from a reset state.
+// SGR sequence that selects a BIOS attribute from a reset state. Bit 7 is
+// a bright background (bold on a monochrome display), never blink.
 std::string sgr_for(uint8_t attr, const TermCaps& caps);
 
 // Bytes that change a terminal showing `prev` into `next`: only changed
-// runs, each positioned absolutely, then the cursor. With prev == nullptr
-// (contents unknown) the screen is cleared and drawn whole.
-std::string render_frame(const Frame* prev, const Frame& next, const TermCaps& caps);
+// runs, each positioned absolutely in the viewport, then the cursor. With
+// prev == nullptr (contents unknown) the screen is cleared and drawn whole,
+// the margin around the viewport blank in the terminal's default colours.
+std::string render_frame(const Frame* prev, const Frame& next, const TermCaps& caps, Viewport vp = {});
 
 // Bytes that show, instead of the screen, the notice for a terminal of
-// width x height that is smaller than 80x25 (cut to the width).
+// width x height that is smaller than 80x24 (cut to the width).
 std::string render_notice(int width, int height, const TermCaps& caps);
 
 // Bytes for the normal screen when a child program takes the terminal:

@@ -25,6 +25,10 @@ namespace {
 
 using term_signals::Mode;
 
+// xterm's metaSendsEscape (private mode 1036): saved and set, then restored.
+constexpr const char* kMetaEscOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* kMetaEscOff = "\x1b[?1036r";
+
 termios g_saved{}, g_raw{}, g_keywait{};
 
 termios raw_modes(const termios& saved) {
@@ -97,9 +101,14 @@ TerminalBackend::TerminalBackend(int fd, const TermSetup& setup)
       enter_screen_(setup.enter_screen),
       default_width_(setup.width),
       default_height_(setup.height) {
-    // Leaving: colours reset, line drawing off, cursor shown, and the
-    // alternate screen off (or, without one, the screen cleared).
-    leave_screen_ = "\x1b[0m" + caps_.exit_acs + caps_.show_cursor;
+    // Entering: the alternate screen, the keypad in transmit mode, and
+    // xterm's Meta sending Esc (its state saved first, so leaving puts back
+    // what the user had). Leaving undoes each, then colours reset, line
+    // drawing off, cursor shown, and the alternate screen off (or, without
+    // one, the screen cleared).
+    enter_screen_ += setup.keypad_on + kMetaEscOn;
+    leave_screen_ = std::string(kMetaEscOff) + setup.keypad_off;
+    leave_screen_ += "\x1b[0m" + caps_.exit_acs + caps_.show_cursor;
     leave_screen_ += setup.leave_screen.empty() ? "\x1b[H\x1b[2J" : setup.leave_screen;
 }
 
@@ -137,16 +146,19 @@ void TerminalBackend::present(const Frame& frame) {
 
 // Sends what changed, or the size notice while the terminal is too small.
 void TerminalBackend::show(const Frame& frame) {
-    if (!fits()) {
+    const auto vp = viewport();
+    if (!vp) {
         if (!notice_) send(render_notice(width_, height_, caps_));
         notice_ = true;
         sent_valid_ = false;
         return;
     }
     notice_ = false;
-    const std::string bytes = render_frame(sent_valid_ ? &sent_ : nullptr, frame, caps_);
+    if (*vp != sent_viewport_) sent_valid_ = false;
+    const std::string bytes = render_frame(sent_valid_ ? &sent_ : nullptr, frame, caps_, *vp);
     if (!bytes.empty()) send(bytes);
     sent_ = frame;
+    sent_viewport_ = *vp;
     sent_valid_ = true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/display.h"
@@ -24,6 +25,7 @@ public:
     TerminalBackend& operator=(const TerminalBackend&) = delete;
 
     bool monochrome() const override { return caps_.mono; }
+    bool utf8() const override { return caps_.utf8; }
     void present(const Frame& frame) override;
     void wait_input(std::deque<uint16_t>& keys, int timeout_ms) override;
     uint64_t now_ms() override;
@@ -36,7 +38,7 @@ public:
 
 private:
     TerminalBackend(int fd, const TermSetup& setup);
-    bool fits() const { return width_ >= kCols && height_ >= kRows; }
+    std::optional<Viewport> viewport() const { return viewport_for(width_, height_); }
     void read_size();
     void show(const Frame& frame);
     void redraw();
@@ -54,6 +56,7 @@ private:
     int default_width_ = kCols, default_height_ = kRows;
     Frame shown_{};  // the frame the program presented last
     Frame sent_{};   // what the terminal shows, when sent_valid_
+    Viewport sent_viewport_{};
     bool has_shown_ = false;
     bool sent_valid_ = false;
     bool notice_ = false;

@@ -117,6 +117,13 @@ KeyCode kbd_get_key() {
     return key;
 }
 
+bool kbd_macro_pending() {
+    if (macro_active != 1) return false;
+    size_t i = macro_index;
+    while (macro_char(i) == '+') ++i;
+    return macro_char(i) != '\0';
+}
+
 int kbd_flush() {
     const int key = kbd_bios_peek();
     if (key != -1) kbd_bios_read();

@@ -50,5 +50,7 @@ void kbd_reset();
 // the Message Center, and returns false.
 bool kbd_start_macro(const std::string& text);
 KeyCode kbd_get_key();
+// True while a macro plays and has keys left to give.
+bool kbd_macro_pending();
 int kbd_flush();
 void kbd_delay(int hundredths);

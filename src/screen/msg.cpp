@@ -14,7 +14,7 @@
 #include "overlay/overlay.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 uint16_t screen_save_area[25 * 80];
 std::vector<uint8_t> msg_table;
@@ -107,7 +107,7 @@ void msg_set_table(std::vector<uint8_t> bytes) {
 void msg_load_file() {
     msg_loaded = 0;
     std::string path;
-    if (!ovl_search_path(msg_file_name, path)) return;
+    if (!ovl_search_path(settings.msg_file_name, path)) return;
     msg_line_buffer = path;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
@@ -151,7 +151,7 @@ KeyCode msg_show(int number, bool clear, std::initializer_list<FmtArg> args) {
     else
         win_printf(PANE_MESSAGE, 4, 'C', "Message # %04u", number);
     const bool interrupts = in_range(number, 1000, 1999) || in_range(number, 3000, 3999);
-    if (interrupts && macro_active == 1 && macro_no_prompt == 0) ask_abort_or_continue();
+    if (interrupts && macro_active == 1 && settings.macro_no_prompt == 0) ask_abort_or_continue();
     if (in_range(number, 2000, 3999)) {
         win_printf(PANE_INPUT, 7, 'L', ">");
         const KeyCode key = kbd_get_key();

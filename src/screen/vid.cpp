@@ -4,6 +4,16 @@
 
 #include "platform/display.h"
 
+uint8_t cursor_start_line = 6;
+uint8_t cursor_end_line = 7;
+int video_mode = 3;
+
+void vid_reset() {
+    cursor_start_line = 6;
+    cursor_end_line = 7;
+    video_mode = 3;
+}
+
 int kbd_bios_read() { return plat::read_key(); }
 
 int kbd_bios_peek() { return plat::peek_key(); }

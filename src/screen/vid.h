@@ -5,6 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+// The cursor shapes: the normal one (start and end line), chosen at start-up
+// for the display (6 and 7 on colour, 12 and 13 on monochrome), and the
+// hidden one; and the video mode start-up read (3 colour, 7 monochrome).
+inline constexpr uint8_t CURSOR_HIDDEN = 0x20;
+extern uint8_t cursor_start_line;
+extern uint8_t cursor_end_line;
+extern int video_mode;
+
+// Program-start cursor shape and video mode.
+void vid_reset();
+
 // BIOS keyboard: scan code << 8 | ASCII.
 int kbd_bios_read();
 int kbd_bios_peek();  // -1 when the buffer is empty; never waits

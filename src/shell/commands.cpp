@@ -1,10 +1,10 @@
 // The shell's own commands: quit with confirmation, the tutorial, and the
 // DOS shell (the user's $SHELL, else /bin/sh).
+#include "menu/next_state.h"
 #include "platform/process.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "shell/shell.h"
 
 

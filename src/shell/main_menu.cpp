@@ -2,9 +2,11 @@
 // Message Center, the device label, and the dispatch to the commands.
 #include "device/device.h"
 #include "files/dir.h"
+#include "menu/menu.h"
+#include "menu/next_state.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 #include "tools/tools.h"
 #include "viewer/viewer.h"
@@ -50,13 +52,15 @@ void shell_draw_main_menu() {
 
 int16_t shell_main_menu(int16_t state) {
     if (window_table[0].owner_pane != PANE_MAIN_MENU) shell_draw_main_menu();
-    if (refresh_device_label != 0) {
+    if (settings.refresh_device_label != 0) {
         win_border_printf(PANE_MAIN_MENU, 'C', "Device = %s", current_device);
-        refresh_device_label = 0;
+        settings.refresh_device_label = 0;
     }
     saved_item = current_item;
     saved_column = current_column;
+    menu_frame_label = "Device = " + current_device;
     const int16_t number = menu_select(11, MAIN_MENU_ITEMS, state);
+    menu_frame_label.clear();
     if (menu_escape) return STATE_MENU;
     if (number >= 1 && number <= 7) dir_mask = kMasks[number];
     switch (number) {

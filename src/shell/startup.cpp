@@ -8,6 +8,7 @@
 #include "files/browser.h"
 #include "files/dir.h"
 #include "files/line_input.h"
+#include "menu/next_state.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox.h"
 #include "platform/display.h"
@@ -15,7 +16,7 @@
 #include "screen/msg.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 #include "tools/tools.h"
 #include "viewer/viewer.h"
@@ -34,7 +35,7 @@ void shell_show_logo() {
 const char kTitleFormat[] = "ZRM Starter Kit - Halcyne - %s";
 
 // The version as shown: the text up to a zero byte.
-std::string shown_version() { return std::string(version_text.c_str()); }
+std::string shown_version() { return std::string(settings.version_text.c_str()); }
 
 // Puts the title line in step with a version the configuration step set,
 // leaving the rest of the screen (and any message of the step) as it is.
@@ -44,10 +45,10 @@ void shell_redraw_title(const std::string& drawn_version) {
 
 void shell_check_machine(uint8_t model) {
     if (model >= 0xFC) {
-        machine_type = model == 0xFC ? 1 : 0;
+        settings.machine_type = model == 0xFC ? 1 : 0;
         return;
     }
-    if (machine_type != 0xFF) return;
+    if (settings.machine_type != 0xFF) return;
     win_clear(PANE_MESSAGE);
     win_printf(PANE_MESSAGE, 5, 'C', "Unknown Machine ID");
     win_printf(PANE_MESSAGE, 6, 'C', "Enter PC for PC Compatible or");
@@ -56,21 +57,21 @@ void shell_check_machine(uint8_t model) {
     win_printf(PANE_MESSAGE, 9, 'C', "from the Configuration file)");
     kbd_read_line(3);
     str_upper(picked_path);
-    machine_type = picked_path.compare(0, 2, "AT") == 0 ? 1 : 0;
+    settings.machine_type = picked_path.compare(0, 2, "AT") == 0 ? 1 : 0;
     win_clear(PANE_MESSAGE);
 }
 
 // Start-up steps 1 to 10; returns the first next state.
 int16_t shell_start(const std::vector<std::string>& args) {
     if (args.size() == 1) {
-        config_file_name = args[0];
-        str_upper(config_file_name);
+        settings.config_file_name = args[0];
+        str_upper(settings.config_file_name);
     }
     const uint8_t model = plat::machine_model_byte();
     int16_t state = STATE_MENU;
     current_item = current_column = 1;
     menu_escape = 0;
-    machine_type = 0xFF;
+    settings.machine_type = 0xFF;
     video_mode = vid_get_mode();
     if (video_mode == 7 || video_mode == 15) {
         cursor_start_line = 12;
@@ -99,14 +100,16 @@ int16_t shell_start(const std::vector<std::string>& args) {
 
 void shell_reset_all() {
     plat::display_reset();
+    settings_reset();
+    vid_reset();
     win_reset();
     kbd_reset();
     msg_reset();
     menu_reset();
-    settings_reset();
     dev_reset();
     dir_reset();
     browser_reset();
+    line_input_reset();
     tools_reset();
     viewer_reset();
     overlay_reset();

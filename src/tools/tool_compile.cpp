@@ -4,8 +4,8 @@
 #include "device/device.h"
 #include "files/browser.h"
 #include "files/dir.h"
+#include "menu/next_state.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "tools/tools.h"
 
 int compile_options[21] = {};

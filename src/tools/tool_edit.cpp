@@ -3,14 +3,15 @@
 // in the mask the main menu sets.
 #include "files/browser.h"
 #include "files/dir.h"
+#include "menu/next_state.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "tools/tools.h"
 
 int tool_edit() {
     if (!dir_pick_file(picked_path, current_path)) return STATE_MENU;
     if (picked_path.empty()) return STATE_MENU;
-    if (tool_run(tool_edit_line(editor_command, picked_path), false) == -1) {
+    if (tool_run(tool_edit_line(settings.editor_command, picked_path), false) == -1) {
         win_clear(PANE_MESSAGE);
         win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
         return STATE_KEEP_MESSAGE;

@@ -2,11 +2,11 @@
 // every path shell-quoted, and the hand-over of the screen to the program.
 #include "files/browser.h"
 #include "files/dir.h"
+#include "menu/next_state.h"
 #include "platform/process.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "shell/shell.h"
 #include "tools/tools.h"
 

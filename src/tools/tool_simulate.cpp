@@ -2,8 +2,8 @@
 // independent options, F5 runs the simulator on the file as picked.
 #include "files/browser.h"
 #include "files/dir.h"
+#include "menu/next_state.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "tools/tools.h"
 
 int simulate_options[7] = {};

@@ -5,13 +5,16 @@
 // "===Bottom of file===" follows the last document line like a line.
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "files/line_input.h"
+#include "menu/next_state.h"
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "viewer/viewer.h"
 
 std::string view_path;
@@ -25,10 +28,15 @@ constexpr int kRows = 21;        // text rows 0-20
 constexpr int kLastRow = kRows - 1;
 constexpr int kPage = 20;
 constexpr int kEndContext = 11;  // lines shown above the last after Ctrl-End
+constexpr int kFoundRow = 10;    // a match off the screen is brought to this text row
+constexpr uint8_t kMatchAttr = 0x70;
+constexpr size_t kFindMax = 30;  // longest search text: "Not found: " and it fit the frame
+constexpr const char* kQuitLabel = "Press F4 to quit";
 
 // One viewing. Lines are indexes: 0 is the first document line, lines()
 // is the closing line.
 struct View {
+    explicit View(const ViewDocument& d) : doc(d) {}
     const ViewDocument& doc;
     size_t current = 0;
     size_t top = 0;
@@ -37,6 +45,9 @@ struct View {
     int help = 0;
     bool redraw = false;
     bool quit = false;
+    std::string find_text;             // the last search's text
+    std::optional<ViewMatch> match;    // the match shown
+    bool notice = false;               // "Not found" stands in the frame
 
     size_t last() const { return doc.lines() - 1; }
     int length() const { return static_cast<int>(doc.length(current)); }
@@ -53,6 +64,9 @@ void draw_rows(const View& v) {
         win_clear_row(PANE_VIEWER, k + 1);
         if (i < lines) vid_put_string(3 + k, 3, kTextAttr, text[static_cast<size_t>(k)]);
         else if (i == lines) vid_put_string(3 + k, 3, kTextAttr, kBottomLine);
+        if (v.match && v.match->line == i)
+            vid_put_string(3 + k, 3 + static_cast<int>(v.match->col), kMatchAttr,
+                           std::string_view(text[static_cast<size_t>(k)]).substr(v.match->col, v.find_text.size()));
     }
 }
 
@@ -64,21 +78,24 @@ void redraw(View& v) {
     vid_set_cursor_shape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape & 0xFF));
 }
 
-constexpr std::array<std::array<const char*, 5>, 2> kHelpLines{{
-    {"View Help Screen 1", "Cursor keys to move cursor", "Home = Begin line", "End  = End line",
-     "F1  = View Help Screen Rotate"},
-    {"View Help Screen 2", "PgUp - PgDn = Page up/down", "Ctrl-Home = Top of File", "Ctrl-End = Bottom of File",
-     "F1  = View Help Screen Rotate"},
+struct HelpLine {
+    int row;
+    const char* text;
+};
+constexpr std::array<std::array<HelpLine, 6>, 2> kHelpLines{{
+    {{{3, "View Help Screen 1"}, {5, "Cursor keys to move cursor"}, {6, "Home = Begin line"},
+      {7, "End  = End line"}, {8, "/ = Search   n N = Next Prev"}, {10, "F1  = View Help Screen Rotate"}}},
+    {{{3, "View Help Screen 2"}, {5, "PgUp - PgDn = Page up/down"}, {6, "Ctrl-Home = Top of File"},
+      {7, "Ctrl-End = Bottom of File"}, {8, "q  = Quit, as Esc and F4"}, {10, "F1  = View Help Screen Rotate"}}},
 }};
-constexpr std::array<int, 5> kHelpRows{3, 5, 6, 7, 10};
 
 void view_show_help(int n) {
     win_frame(window_table, pane_table, 4);
     win_open(PANE_HELP);
     win_clear(PANE_HELP);
     win_border_printf(PANE_HELP, 'C', "Press F2 to exit");
-    for (size_t j = 0; j < kHelpRows.size(); ++j)
-        win_printf(PANE_HELP, kHelpRows[j], 'C', "%s", kHelpLines[static_cast<size_t>(n - 1)][j]);
+    for (const HelpLine& line : kHelpLines[static_cast<size_t>(n - 1)])
+        win_printf(PANE_HELP, line.row, 'C', "%s", line.text);
 }
 
 // The cursor one line up or down, scrolling when it would leave the rows.
@@ -143,6 +160,57 @@ void key_bottom(View& v) {
     v.redraw = true;
 }
 
+// The viewing window's frame, title and bottom-line texts.
+void draw_frame() {
+    win_frame(window_table, pane_table, 3);
+    win_open(PANE_VIEWER);
+    win_clear(PANE_VIEWER);
+    win_border_printf(PANE_VIEWER, 'L', "Press F1 for HELP");
+    win_border_printf(PANE_VIEWER, 'C', "%s", kQuitLabel);
+}
+
+// Puts the cursor on a match: the screen stays when the line is on it,
+// else the line comes to text row 10 (or as high as the top allows).
+void go_to(View& v, const ViewMatch& m) {
+    v.match = m;
+    if (m.line >= v.top && m.line < v.top + kRows) {
+        v.row = static_cast<int>(m.line - v.top);
+    } else {
+        v.row = static_cast<int>(std::min<size_t>(m.line, kFoundRow));
+        v.top = m.line - static_cast<size_t>(v.row);
+    }
+    v.current = m.line;
+    v.col = static_cast<int>(m.col);
+    v.redraw = true;
+}
+
+void find(View& v, bool forward) {
+    if (v.find_text.empty()) return;
+    const auto m = v.doc.search(v.find_text, forward ? v.current + 1 : v.current, forward);
+    if (m) {
+        go_to(v, *m);
+        return;
+    }
+    win_border_printf(PANE_VIEWER, 'C', "Not found: %s", v.find_text);
+    v.notice = true;
+}
+
+// "/": the text asked for in the Operator Input pane, drawn over the
+// viewer for the question; the viewer is drawn whole again after it.
+void key_search(View& v) {
+    win_frame(window_table, pane_table, 2);
+    win_open(PANE_INPUT);
+    std::string text;
+    const int last = kbd_prompt_line(text, kFindMax);
+    draw_frame();
+    v.redraw = true;
+    if (last == KEY_ESC || text.empty()) return;
+    v.find_text = text;
+    find(v, true);
+}
+void key_next(View& v) { find(v, true); }
+void key_previous(View& v) { find(v, false); }
+
 struct KeyAction {
     KeyCode key;
     void (*act)(View&);
@@ -153,7 +221,8 @@ constexpr KeyAction kKeys[] = {
     {KEY_F2, key_help_off},     {KEY_HOME, key_home},        {KEY_END, key_end},
     {KEY_LEFT, key_left},       {KEY_RIGHT, key_right},      {KEY_UP, key_up},
     {KEY_DOWN, key_down},       {KEY_PGUP, key_page_up},     {KEY_PGDN, key_page_down},
-    {KEY_CTRL_HOME, key_top},   {KEY_CTRL_END, key_bottom},
+    {KEY_CTRL_HOME, key_top},   {KEY_CTRL_END, key_bottom},  {'q', key_quit},
+    {'/', key_search},          {'n', key_next},             {'N', key_previous},
 };
 
 void act_on(View& v, KeyCode key) {
@@ -170,14 +239,16 @@ int report(const char* text, const std::string* path) {
 }
 
 void run(const ViewDocument& doc) {
-    View v{doc};
+    View v(doc);
     draw_rows(v);
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);
     while (!v.quit) {
         // A long document numbers past 16 bits: the line goes as a long.
         win_border_printf(PANE_VIEWER, 'R', "%4ld   %2d   ", static_cast<long>(v.current + 1), v.col + 1);
         vid_set_cursor(2 + v.row, 2 + v.col, 0);
-        act_on(v, kbd_get_key());
+        const KeyCode key = kbd_get_key();
+        if (std::exchange(v.notice, false)) win_border_printf(PANE_VIEWER, 'C', "%s", kQuitLabel);
+        act_on(v, key);
         if (v.redraw) redraw(v);
     }
 }
@@ -187,17 +258,14 @@ void run(const ViewDocument& doc) {
 void viewer_reset() {
     view_path.clear();
     view_size_cap = size_t{256} << 20;
+    view_search_piece = VIEW_SEARCH_PIECE;
 }
 
 int view_quick_reference() {
     view_path = view_find_document();
     const int fd = view_open(view_path);
     if (fd < 0) return report("Unable to open file:", &view_path);
-    win_frame(window_table, pane_table, 3);
-    win_open(PANE_VIEWER);
-    win_clear(PANE_VIEWER);
-    win_border_printf(PANE_VIEWER, 'L', "Press F1 for HELP");
-    win_border_printf(PANE_VIEWER, 'C', "Press F4 to quit");
+    draw_frame();
     // The document holds fd while it is shown and closes it when it goes.
     ViewDocument doc;
     if (view_load(fd, doc, view_size_cap) != ViewLoad::Ok) return report("Memory allocation error", nullptr);

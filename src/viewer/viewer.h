@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,19 @@ inline constexpr uint8_t VIEW_EOF_MARK = 26;  // Ctrl-Z
 
 enum class ViewLoad { Ok, CannotOpen, NoMemory };
 class ViewDocument;
+
+// Where a search found its text: a document line and the column index.
+struct ViewMatch {
+    size_t line;
+    size_t col;
+    bool operator==(const ViewMatch&) const = default;
+};
+// Least bytes of the document one thread of a search looks at (a setting,
+// so tests can cut a small document into many pieces).
+inline constexpr size_t VIEW_SEARCH_PIECE = size_t{8} << 20;
+extern size_t view_search_piece;
+// A search ignores case unless its text holds a capital letter.
+bool view_text_has_capital(std::string_view text);
 
 // Opens path for reading when it is a regular file (never a FIFO or a
 // device, which could block); -1 otherwise.
@@ -53,6 +68,10 @@ public:
     // Pre: first + count <= lines().
     std::vector<std::string> fetch(size_t first, size_t count) const;
     std::string line(size_t i) const { return fetch(i, 1).front(); }
+    // The first place of `text` in the first line from `from` on (forward),
+    // or in the last line before `from` (backward), that shows it inside its
+    // visible bytes; case is ignored unless the text has a capital.
+    std::optional<ViewMatch> search(std::string_view text, size_t from, bool forward) const;
     // Bytes the document counts against the cap: its visible text and four
     // bytes a line and one more, as when it held the text itself.
     size_t footprint() const { return visible_ + (lines() + 1) * sizeof(uint32_t); }
@@ -66,6 +85,11 @@ private:
     friend ViewLoad view_load(int fd, ViewDocument& doc, size_t cap);
     friend ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap);
     size_t read_source(size_t offset, char* out, size_t n) const;
+    std::optional<ViewMatch> match_at(size_t offset, size_t n) const;
+    // One thread's search of the source bytes [begin, end); give_up is
+    // asked before each block. needle is the search's compiled text.
+    std::optional<ViewMatch> search_range(const void* needle, size_t begin, size_t end, bool forward,
+                                          const std::function<bool()>& give_up) const;
 
     std::vector<uint32_t> starts_;
     // A byte that is not a character type: a store of one cannot alias the

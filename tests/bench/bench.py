@@ -19,6 +19,7 @@ import argparse
 import json
 import os
 import platform
+import re
 import shutil
 import subprocess
 import sys
@@ -64,7 +65,7 @@ def ensure_packages():
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DZIDEZ_BENCH=ON", "-DZIDEZ_TESTS=OFF",
                     "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "zidez", "kit", "zidez_bench", "floor_frame"],
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zidez", "kit", "zidez_bench", "floor_frame", "floor_key"],
                    check=True, stdout=subprocess.DEVNULL)
 
 
@@ -94,6 +95,7 @@ class Workspace:
         with open(os.path.join(self.work, "ZIDEZ.CFG"), "w") as f:
             f.write("machine = AT\nf6 = \"%s\"\n" % ("^P" * 10))
         self.floor = os.path.join(build_dir, "tests", "bench", "floor_frame")
+        self.floor_key = os.path.join(build_dir, "tests", "bench", "floor_key")
 
     def _dir(self, name):
         path = os.path.join(self.root, name)
@@ -109,7 +111,7 @@ class Workspace:
 def run_google_benchmarks(bench, pattern, reps):
     out = tempfile.mktemp(suffix=".json")
     if pattern.endswith("$"):
-        pattern = pattern[:-1] + "(/manual_time)?$"
+        pattern = pattern[:-1] + "(/iterations:[0-9]+)?(/manual_time)?$"
     args = [bench, "--benchmark_filter=" + pattern, "--benchmark_out=" + out, "--benchmark_out_format=json",
             "--benchmark_format=console"]
     if reps > 1:
@@ -125,7 +127,7 @@ def run_google_benchmarks(bench, pattern, reps):
             raise RuntimeError("%s: %s" % (b["name"], b.get("error_message")))
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
-        name = b.get("run_name", b["name"]).replace("/manual_time", "")
+        name = re.sub(r"/iterations:[0-9]+", "", b.get("run_name", b["name"]).replace("/manual_time", ""))
         results[name] = b
     return results
 
@@ -144,15 +146,20 @@ def dialog_args(tool):
     return ["/usr/bin/" + tool, "--menu", "Main menu", "20", "50", "11"] + menu
 
 
-def launch_programs(ws):
+def launch_programs(ws, big_dir):
+    """What is launched, in turns; the zidez copies also in a big working
+    directory (the kit files are never in the working directory: the copy
+    with CONFIG.OVR and RARAV.IZO has them beside the program)."""
     env = {"PATH": PATH}
+    cfg_ready = lambda s: TITLE in s[24] and "edit or convert" in "\n".join(s)  # noqa: E731
+    nocfg_ready = lambda s: TITLE in s[24] and "Overlay file not found:" in "\n".join(s)  # noqa: E731
     return {
         "marker": ([ws.floor, "marker"], ws.empty, env, lambda s: "ready" in s[0]),
         "frame": ([ws.floor, "frame"], ws.empty, env, lambda s: s[24].startswith("Z") and len(s[24]) == 80),
-        "zidez_cfg": ([ws.cfg, "ZIDEZ.CFG"], ws.empty, env,
-                      lambda s: TITLE in s[24] and "edit or convert" in "\n".join(s)),
-        "zidez_nocfg": ([ws.nocfg, "ZIDEZ.CFG"], ws.empty, env,
-                        lambda s: TITLE in s[24] and "Overlay file not found:" in "\n".join(s)),
+        "zidez_cfg": ([ws.cfg, "ZIDEZ.CFG"], ws.empty, env, cfg_ready),
+        "zidez_nocfg": ([ws.nocfg, "ZIDEZ.CFG"], ws.empty, env, nocfg_ready),
+        "zidez_cfg_big": ([ws.cfg, "ZIDEZ.CFG"], big_dir, env, cfg_ready),
+        "zidez_nocfg_big": ([ws.nocfg, "ZIDEZ.CFG"], big_dir, env, nocfg_ready),
         "dialog": (dialog_args("dialog"), ws.empty, env, lambda s: "Tutorial for PLD's" in "\n".join(s)),
         "whiptail": (dialog_args("whiptail"), ws.empty, env, lambda s: "Tutorial for PLD's" in "\n".join(s)),
     }
@@ -160,7 +167,7 @@ def launch_programs(ws):
 
 def measure_launch(pane, programs, reps):
     """Launch to the last byte of the first frame, interleaved; (median ms,
-    first-frame bytes) per program."""
+    first-frame bytes, every time in turn order) per program."""
     times = {name: [] for name in programs}
     sizes = {}
     for _ in range(reps):
@@ -172,7 +179,18 @@ def measure_launch(pane, programs, reps):
                 raise RuntimeError("%s: unexpected first screen:\n%s" % (name, "\n".join(screen)))
             times[name].append((last - sent) * 1000)
             sizes[name] = len(data)
-    return {name: (tb.median(times[name]), sizes[name]) for name in programs}
+    return {name: (tb.median(times[name]), sizes[name], times[name]) for name in programs}
+
+
+def paired(a, b):
+    """Median of the ratios a[i] / b[i] of measures taken in turns, and
+    their least and greatest."""
+    ratios = [x / y for x, y in zip(a, b) if y > 0]
+    return tb.median(ratios), min(ratios), max(ratios)
+
+
+def spread(p):
+    return "%.2fx (%.2f-%.2f)" % p
 
 
 def measure_keys(pane, argv, cwd, env, key, count, ready):
@@ -250,28 +268,69 @@ def time_key(pane, keys, ready, quiet=0.3, timeout=120.0):
     return (last - sent) * 1000, len(data)
 
 
-def browser_terminal(pane, ws, directory, reps):
-    """zidez's key to the browser's first page, unsorted then sorted; F3."""
+def browser_terminal(pane, floor_pane, ws, directory, nomatch_dir, reps):
+    """zidez's key to the browser's first page, in turns with the floor
+    program's key to its page: unsorted, no match (both reads, the notice's
+    key not counted), sorted (after an F3); F3 alone. Per case the lists
+    of times (zidez, floor) in turn order, and the F3 median."""
     env = {"PATH": PATH}
-    sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], directory, env)
-    pane.wait_quiet(mark, quiet=0.2)
-    wait_text(pane, TITLE)
-    plain, sorted_, f3 = [], [], []
     listed = shows("Select file by using Cursor Keys")
     menu = shows("--- MAIN MENU ---")
-    for _ in range(reps):
-        plain.append(time_key(pane, ["e"], listed)[0])
+    notice = shows("Press any key to continue")
+    floor_page = shows("floor page")
+
+    def zidez_at(where):
+        sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], where, env)
+        pane.wait_quiet(mark, quiet=0.2)
+        wait_text(pane, TITLE)
+
+    def floor_at(where, *args):
+        sent, mark = floor_pane.launch([ws.floor_key, "dir", where] + list(args), where, env)
+        floor_pane.wait_quiet(mark, quiet=0.2)
+        wait_text(floor_pane, "floor ready")
+
+    def turns(z_once, f_once):
+        z, f = [], []
+        for i in range(reps):
+            if i % 2:
+                f.append(f_once())
+            z.append(z_once())
+            if not i % 2:
+                f.append(f_once())
+        return z, f
+
+    def floor_once():
+        return time_key(floor_pane, ["x"], floor_page)[0]
+
+    def plain_once(page_check=listed):
+        t = time_key(pane, ["e"], page_check)[0]
         time_key(pane, ["Escape"], menu)
+        return t
+
+    def nomatch_once():
+        t1 = time_key(pane, ["e"], notice)[0]
+        t2 = time_key(pane, ["Enter"], listed)[0]
+        time_key(pane, ["Escape"], menu)
+        return t1 + t2
+
+    out = {}
+    zidez_at(directory)
+    floor_at(directory, "PLD")
+    out["plain"] = turns(plain_once, floor_once)
+    zidez_at(nomatch_dir)
+    floor_at(nomatch_dir, "*")
+    out["nomatch"] = turns(nomatch_once, floor_once)
+    zidez_at(directory)
+    floor_at(directory, "PLD", "sort")
     time_key(pane, ["e"], listed)
-    f3.append(time_key(pane, ["F3"], listed)[0])
+    f3 = time_key(pane, ["F3"], listed)[0]
     first_sorted = "\n".join(pane.screen())
     if "sub00000.PLD" not in first_sorted:
         raise RuntimeError("F3 did not sort:\n" + first_sorted)
     time_key(pane, ["Escape"], menu)
-    for _ in range(reps):
-        sorted_.append(time_key(pane, ["e"], lambda rows: listed(rows) and "sub00000.PLD" in "\n".join(rows))[0])
-        time_key(pane, ["Escape"], menu)
-    return tb.median(plain), tb.median(sorted_), tb.median(f3)
+    out["sorted"] = turns(lambda: plain_once(lambda rows: listed(rows) and "sub00000.PLD" in "\n".join(rows)),
+                          floor_once)
+    return out, f3
 
 
 def launch_until(pane, argv, cwd, env, ready, quiet=0.3, timeout=120.0):
@@ -305,21 +364,31 @@ def warm(path):
             pass
 
 
-def viewer_terminal(pane, ws, doc_dir, size, reps):
-    """zidez: Help key to first page, Ctrl-End, peak memory; median times."""
+def viewer_terminal(pane, floor_pane, ws, doc_dir, size, reps):
+    """zidez: Help key to first page (in turns with the floor program's key
+    to its page), Ctrl-End, peak memory; the lists of first-page times
+    (zidez, floor), the median Ctrl-End and the peak."""
     env = {"PATH": PATH}
-    warm(os.path.join(doc_dir, "VADO.DOC"))
+    doc = os.path.join(doc_dir, "VADO.DOC")
+    warm(doc)
     sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], doc_dir, env)
     pane.wait_quiet(mark, quiet=0.2)
     wait_text(pane, TITLE)
-    first, end = [], []
+    sent, mark = floor_pane.launch([ws.floor_key, "doc", doc], doc_dir, env)
+    floor_pane.wait_quiet(mark, quiet=0.2)
+    wait_text(floor_pane, "floor ready")
+    first, end, floor = [], [], []
     peak = 0
-    for _ in range(reps):
+    for i in range(reps):
+        if i % 2:
+            floor.append(time_key(floor_pane, ["x"], shows("floor page"))[0])
         first.append(time_key(pane, ["h"], shows("Press F1 for HELP"))[0])
+        if not i % 2:
+            floor.append(time_key(floor_pane, ["x"], shows("floor page"))[0])
         peak = max(peak, tb.status_kib(pane.pid(), "VmHWM"))
         end.append(time_key(pane, ["C-End"], shows("===Bottom of file==="), quiet=0.15)[0])
         time_key(pane, ["F4"], shows("--- MAIN MENU ---"))
-    return tb.median(first), tb.median(end), peak * 1024 / size
+    return (first, floor), tb.median(end), peak * 1024 / size
 
 
 def less_terminal(pane, doc_dir, reps, quiet=0.3):
@@ -417,25 +486,34 @@ def run(args, reps, small, bench, ws, table):
     doc_bytes = MB if args.smoke else 100 * MB
     big = not (args.quick or args.smoke)
     dir_path = make_data(bench, "dir", dir_n)
+    nomatch_path = make_data(bench, "nomatch", dir_n)
     doc_dir = make_data(bench, "doc", doc_bytes)
     gb_dir = make_data(bench, "doc", 1000 * MB) if big else None
+    start_n = 1000000 if big else dir_n
+    start_dir = make_data(bench, "dir", start_n)
 
     # In-process.
     dir_sizes = "1000" if args.smoke else "(1000|10000|100000|1000000)" if big else "(1000|10000|100000)"
     doc_sizes = "1" if args.smoke else "(1|10|100|1000)" if big else "(1|10|100)"
     gb = {}
     gb.update(run_google_benchmarks(
-        bench, "BM_(FloorReaddirSort|BrowserFirstPage|BrowserFirstPageSorted|BrowserF3)/%s$" % dir_sizes, small))
+        bench, "BM_(FloorReaddir|FloorReaddirSort|BrowserFirstPage|BrowserFirstPageSorted|BrowserF3)/%s$" % dir_sizes,
+        small))
+    gb.update(run_google_benchmarks(bench, "BM_PairBrowser(Sorted|NoMatch)?/%d$" % dir_n, 1))
     gb.update(run_google_benchmarks(bench, "BM_FloorExchangeSortList/%s$" % ("1000" if args.smoke else "10000"), 1))
     gb.update(run_google_benchmarks(
         bench, "BM_(FloorMmapOffsets|FloorReadOffsets|ViewerFirstPage|ViewerLoad)/%s$" % doc_sizes, small))
+    gb.update(run_google_benchmarks(bench, "BM_PairViewer/%d$" % (doc_bytes // MB), 1))
     gb.update(run_google_benchmarks(
         bench, "BM_(FloorGetlineVector|FloorGetcRecords|ViewerCtrlEnd)/%s$" % ("1" if args.smoke else "100"), 1))
+    gb.update(run_google_benchmarks(
+        bench, "BM_(FloorScan/%s|ViewerSearch/%s/[01])$" % (("1",) * 2 if args.smoke else ("100",) * 2), small))
 
     # Terminal.
-    with tb.Pane() as pane:
+    pairs = 1 if args.smoke else 9  # turns of zidez and a floor program
+    with tb.Pane() as pane, tb.Pane() as floor_pane:
         log("terminal: launch to first frame (%d runs each)" % reps)
-        launch = measure_launch(pane, launch_programs(ws), reps)
+        launch = measure_launch(pane, launch_programs(ws, start_dir), reps)
         log("terminal: bytes per Down key")
         env = {"PATH": PATH}
         keys = 1 if args.smoke else 11
@@ -448,10 +526,10 @@ def run(args, reps, small, bench, ws, table):
         lkeys = measure_keys(pane, ["/usr/bin/less", os.path.join(doc_dir, "VADO.DOC")], ws.empty,
                              {"PATH": PATH, "LESS": "", "LESSHISTFILE": "-"}, "Down", keys, lambda s: True)
         log("terminal: browser, viewer, peers")
-        b_plain, b_sorted, b_f3 = browser_terminal(pane, ws, dir_path, small)
+        browse, b_f3 = browser_terminal(pane, floor_pane, ws, dir_path, nomatch_path, pairs)
         nnn = nnn_terminal(pane, dir_path, small)
         ls = ls_time(dir_path, small)
-        v_first, v_end, v_peak = viewer_terminal(pane, ws, doc_dir, doc_bytes, small)
+        v_first, v_end, v_peak = viewer_terminal(pane, floor_pane, ws, doc_dir, doc_bytes, pairs)
         l_first, l_end = less_terminal(pane, doc_dir, small)
         l_gb = less_terminal(pane, gb_dir, 1, quiet=0.5) if gb_dir else None
         sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], ws.empty, env)
@@ -460,24 +538,33 @@ def run(args, reps, small, bench, ws, table):
     log("terminal: idle CPU")
     idle = idle_cpu(ws, 1 if args.smoke else 5, args.smoke)
 
-    fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n, doc_bytes,
-               (b_plain, b_sorted, b_f3, nnn, ls), (v_first, v_end, v_peak, l_first, l_end, l_gb), rss_mib, big)
+    fill_table(table, args, launch, start_n, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n, doc_bytes,
+               (browse, b_f3, nnn, ls), (v_first, v_end, v_peak, l_first, l_end, l_gb), rss_mib, big)
 
 
-def fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n, doc_bytes, browse, view,
+def fill_table(table, args, launch, start_n, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n, doc_bytes, browse, view,
                rss_mib, big):
-    frame_ms, frame_bytes = launch["frame"]
+    frame_ms, frame_bytes, _ = launch["frame"]
     marker_ms = launch["marker"][0]
-    zc_ms, zc_bytes = launch["zidez_cfg"]
-    zn_ms, zn_bytes = launch["zidez_nocfg"]
-    d_ms, d_bytes = launch["dialog"]
-    w_ms, w_bytes = launch["whiptail"]
-    table.row("Launch to first complete frame, tmux 80x25 (median ms)",
+    zc_ms, zc_bytes, zc_times = launch["zidez_cfg"]
+    zn_ms, zn_bytes, zn_times = launch["zidez_nocfg"]
+    zcb_ms, _, zcb_times = launch["zidez_cfg_big"]
+    znb_ms, _, znb_times = launch["zidez_nocfg_big"]
+    d_ms, d_bytes, _ = launch["dialog"]
+    w_ms, w_bytes, _ = launch["whiptail"]
+    frame_times = launch["frame"][2]
+    table.row("Launch to first complete frame, tmux 80x25 (median ms; paired ratios, least-greatest)",
               "full frame %.1f; one-line marker %.1f" % (frame_ms, marker_ms),
-              "with CONFIG.OVR %.1f (%s floor); without %.1f (%s)" % (zc_ms, x(zc_ms, frame_ms), zn_ms,
-                                                                      x(zn_ms, frame_ms)),
+              "with CONFIG.OVR %.1f (%s floor); without %.1f (%s)" % (
+                  zc_ms, spread(paired(zc_times, frame_times)), zn_ms, spread(paired(zn_times, frame_times))),
               "dialog %.1f (%s marker, %s floor); whiptail %.1f (%s marker, %s floor)" % (
                   d_ms, x(d_ms, marker_ms), x(d_ms, frame_ms), w_ms, x(w_ms, marker_ms), x(w_ms, frame_ms)))
+    big_cfg = paired(zcb_times, zc_times)
+    big_nocfg = paired(znb_times, zn_times)
+    table.row("Launch in a working directory of %d entries against an empty one (median ms; paired ratios)" % (
+              start_n + start_n // 100), "",
+              "with CONFIG.OVR %.1f against %.1f (%s); without %.1f against %.1f (%s)" % (
+                  zcb_ms, zc_ms, spread(big_cfg), znb_ms, zn_ms, spread(big_nocfg)), "")
     table.row("Bytes to the terminal for the first frame", "%d" % frame_bytes,
               "%d (without CONFIG.OVR %d)" % (zc_bytes, zn_bytes), "dialog %d; whiptail %d" % (d_bytes, w_bytes))
 
@@ -496,35 +583,57 @@ def fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n,
     idle_text = "; ".join("%s %d" % (name, t) for name, t, _ in idle)
     table.row("CPU ticks while waiting for a key, %d s" % seconds, "", idle_text, "")
 
-    floor_dir = ms(gb["BM_FloorReaddirSort/%d" % dir_n])
-    b_plain, b_sorted, b_f3, nnn, ls = browse
-    table.row("Directory of %d files + %d subdirectories: read and sort (ms)" % (dir_n, dir_n // 100),
-              "readdir + std::sort %.1f" % floor_dir,
-              "key to first page %.1f (%s), sorting on %.1f (%s), F3 %.1f; in-process %.1f / %.1f" % (
-                  b_plain, x(b_plain, floor_dir), b_sorted, x(b_sorted, floor_dir), b_f3,
-                  ms(gb["BM_BrowserFirstPage/%d" % dir_n]), ms(gb["BM_BrowserFirstPageSorted/%d" % dir_n])),
-              "ls -1 (C locale) %.1f (%s); nnn launch to first frame %.1f (%s); exchange sort over a list at %d: %s" % (
-                  ls, x(ls, floor_dir), nnn, x(nnn, floor_dir), 1000 if args.smoke else 10000,
-                  x(ms(gb["BM_FloorExchangeSortList/%d" % (1000 if args.smoke else 10000)]),
-                    ms(gb["BM_FloorReaddirSort/%d" % (1000 if args.smoke else 10000)]))))
+    terms, b_f3, nnn, ls = browse
+    pb = {k: paired(*terms[k]) for k in ("plain", "sorted", "nomatch")}
+    med = {k: (tb.median(terms[k][0]), tb.median(terms[k][1])) for k in terms}
+    floor_dir = ms(gb["BM_FloorReaddir/%d" % dir_n])
+    floor_sort = ms(gb["BM_FloorReaddirSort/%d" % dir_n])
+
+    def pair_text(name):
+        r = gb[name]
+        return "%.1f against %.1f, %.2fx (%.2f-%.2f)" % (r["zidez_ms"], r["floor_ms"], r["ratio"], r["ratio_lo"],
+                                                          r["ratio_hi"])
+
+    n_small = 1000 if args.smoke else 10000
+    table.row("Directory of %d files + %d subdirectories, key to first page, tmux, in turns with the floor "
+              "program (median ms; paired ratios, least-greatest)" % (dir_n, dir_n // 100),
+              "floor_key: readdir %.1f; readdir + sort %.1f; no match: one readdir of all %.1f" % (
+                  med["plain"][1], med["sorted"][1], med["nomatch"][1]),
+              "mask matches %.1f (%s); sorting on %.1f (%s); mask matches nothing, both reads %.1f (%s); F3 %.1f" % (
+                  med["plain"][0], spread(pb["plain"]), med["sorted"][0], spread(pb["sorted"]),
+                  med["nomatch"][0], spread(pb["nomatch"]), b_f3),
+              "ls -1 (C locale) %.1f; nnn launch to first frame %.1f" % (ls, nnn))
+    table.row("The same in-process, in turns with the floor (median ms)",
+              "readdir %.1f; readdir + sort %.1f (alone)" % (floor_dir, floor_sort),
+              "mask matches %s; sorting on %s; no match %s" % (
+                  pair_text("BM_PairBrowser/%d" % dir_n), pair_text("BM_PairBrowserSorted/%d" % dir_n),
+                  pair_text("BM_PairBrowserNoMatch/%d" % dir_n)),
+              "exchange sort over a list at %d: %s the readdir + sort floor" % (
+                  n_small, x(ms(gb["BM_FloorExchangeSortList/%d" % n_small]),
+                             ms(gb["BM_FloorReaddirSort/%d" % n_small]))))
     import math
     sizes = [n for n in (1000, 10000, 100000, 1000000) if "BM_BrowserFirstPageSorted/%d" % n in gb]
     if len(sizes) > 1:
         base = ms(gb["BM_BrowserFirstPageSorted/%d" % sizes[0]]) / (sizes[0] * math.log2(sizes[0]))
         scaling = ", ".join("%s %.2f" % (human(n), ms(gb["BM_BrowserFirstPageSorted/%d" % n]) /
                                           (n * math.log2(n)) / base) for n in sizes)
-        table.row("Browser scaling, sorted first page: time / (n log n), 1k = 1", "", scaling, "")
+        floors = ", ".join("%s %.1f ms" % (human(n), ms(gb["BM_FloorReaddir/%d" % n])) for n in sizes)
+        table.row("Browser scaling, sorted first page in-process: time / (n log n), 1k = 1", "readdir: " + floors,
+                  scaling, "")
 
     mb = doc_bytes // MB
     f_mmap = ms(gb["BM_FloorMmapOffsets/%d" % mb])
     f_read = ms(gb["BM_FloorReadOffsets/%d" % mb])
-    v_first, v_end, v_peak, l_first, l_end, l_gb = view
+    v_terms, v_end, v_peak, l_first, l_end, l_gb = view
+    pv = paired(*v_terms)
     getline = ms(gb["BM_FloorGetlineVector/%d" % (1 if args.smoke else 100)])
     getc = ms(gb["BM_FloorGetcRecords/%d" % (1 if args.smoke else 100)])
-    table.row("%d MB text file (lines of about 40 characters): load whole (ms)" % mb,
-              "mmap + offsets %.1f; read + offsets %.1f" % (f_mmap, f_read),
-              "Help key to first page %.1f (%s mmap floor); Ctrl-End %.1f; peak memory %.2fx the file; "
-              "in-process %.1f" % (v_first, x(v_first, f_mmap), v_end, v_peak, ms(gb["BM_ViewerFirstPage/%d" % mb])),
+    table.row("%d MB text file (lines of about 40 characters): key to first page (median ms; paired ratios)" % mb,
+              "floor_key (mmap + offsets) %.1f; in-process mmap + offsets %.1f, read + offsets %.1f" % (
+                  tb.median(v_terms[1]), f_mmap, f_read),
+              "Help key to first page %.1f (%s); Ctrl-End %.1f; peak memory %.2fx the file; "
+              "in-process %s" % (tb.median(v_terms[0]), spread(pv), v_end, v_peak,
+                                 pair_text("BM_PairViewer/%d" % mb)),
               "getline into vector<string> %.1f; getc with a heap record per line %.1f; less: first page %.1f, "
               "G to the end %.1f%s" % (getline, getc, l_first, l_end,
                                        " (1 GB: %.1f, %.1f)" % l_gb if l_gb else ""))
@@ -533,27 +642,37 @@ def fill_table(table, args, launch, zkeys, dkeys, wkeys, lkeys, idle, gb, dir_n,
         base = ms(gb["BM_ViewerFirstPage/%d" % docs[-1]]) / docs[-1]
         scaling = ", ".join("%s %.2f" % (human_mb(m), ms(gb["BM_ViewerFirstPage/%d" % m]) / m / base) for m in docs)
         floors = ", ".join("%s %.1f ms" % (human_mb(m), ms(gb["BM_FloorMmapOffsets/%d" % m])) for m in docs)
-        table.row("Viewer scaling, first page in-process: time / size, %s = 1" % human_mb(docs[-1]),
-                  "mmap + offsets: " + floors, scaling, "")
+        table.row("Viewer scaling, first page in-process, view_size_cap lifted: time / size, %s = 1" %
+                  human_mb(docs[-1]), "mmap + offsets: " + floors, scaling, "")
+    f_scan = ms(gb["BM_FloorScan/%d" % mb])
+    s_fold, s_exact = ms(gb["BM_ViewerSearch/%d/0" % mb]), ms(gb["BM_ViewerSearch/%d/1" % mb])
+    table.row("%d MB text file: search for a text it does not hold, in-process (ms)" % mb,
+              "one look at every byte (pread 1 MB blocks + memchr) %.1f" % f_scan,
+              "ignoring case %.1f (%s); exact %.1f (%s)" % (s_fold, x(s_fold, f_scan), s_exact, x(s_exact, f_scan)), "")
     table.row("Start-up resident memory with CONFIG.OVR (MiB)", "", "%.1f" % rss_mib, "")
 
-    # Targets.
-    table.target("Launch with CONFIG.OVR, against the full-frame floor", x(zc_ms, frame_ms), "1.20x",
-                 zc_ms <= 1.2 * frame_ms)
-    table.target("Launch without CONFIG.OVR, against the full-frame floor", x(zn_ms, frame_ms), "1.20x",
-                 zn_ms <= 1.2 * frame_ms)
+    # Targets: a paired ratio is met when its median is within the limit.
+    def ratio_target(text, p, limit):
+        table.target(text, spread(p), "%.2fx" % limit, p[0] <= limit)
+
+    ratio_target("Launch with CONFIG.OVR, against the full-frame floor", paired(zc_times, frame_times), 1.2)
+    ratio_target("Launch without CONFIG.OVR, against the full-frame floor", paired(zn_times, frame_times), 1.2)
+    ratio_target("Launch in %d entries against an empty directory, with CONFIG.OVR" % (start_n + start_n // 100),
+                 big_cfg, 1.2)
+    ratio_target("Launch in %d entries against an empty directory, without CONFIG.OVR" % (start_n + start_n // 100),
+                 big_nocfg, 1.2)
     table.target("First frame bytes", "%d" % max(zc_bytes, zn_bytes), "4000", max(zc_bytes, zn_bytes) <= 4000)
     table.target("Bytes per changed cell, Down in the main menu (worst key)", "%.2f" % worst, "2.50",
                  worst <= 2.5)
     table.target("Idle CPU at every wait (ticks over %d s)" % seconds,
                  "%d" % max(t for name, t, _ in idle if name.startswith("zidez")), "0",
                  all(t == 0 for name, t, _ in idle if name.startswith("zidez")))
-    table.target("Browser key to first page against readdir + sort", x(b_plain, floor_dir), "1.20x",
-                 b_plain <= 1.2 * floor_dir)
-    table.target("Browser key to first page with sorting on", x(b_sorted, floor_dir), "1.20x",
-                 b_sorted <= 1.2 * floor_dir)
-    table.target("Viewer Help key to first page against mmap + offsets", x(v_first, f_mmap), "1.50x",
-                 v_first <= 1.5 * f_mmap)
+    ratio_target("Browser key to first page, mask matches, against the readdir floor", pb["plain"], 1.2)
+    ratio_target("Browser key to first page, sorting on, against the readdir + sort floor", pb["sorted"], 1.2)
+    ratio_target("Browser, mask matches nothing, both reads, against the readdir floor", pb["nomatch"], 2.2)
+    ratio_target("Viewer Help key to first page against the mmap + offsets floor", pv, 1.5)
+    table.target("Viewer search through the whole document against one scan", x(max(s_fold, s_exact), f_scan),
+                 "1.50x", max(s_fold, s_exact) <= 1.5 * f_scan)
     table.target("Viewer Ctrl-End after loading (ms)", "%.1f" % v_end, "10", v_end <= 10)
     table.target("Viewer peak memory against the document", "%.2fx" % v_peak, "1.30x", v_peak <= 1.3)
     table.target("Start-up resident memory with CONFIG.OVR (MiB)", "%.1f" % rss_mib, "8", rss_mib <= 8)

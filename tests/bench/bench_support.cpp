@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,18 +32,19 @@ void touch(const std::string& path) {
 // A permutation of 0..n-1 that scatters neighbours (n odd multiplier).
 int64_t scatter(int64_t i, int64_t n) { return (i * 7919 + 13) % n; }
 
-void make_directory(const std::string& dir, int n) {
+// Files in two spellings of the extension ext (upper and lower case).
+void make_directory(const std::string& dir, int n, const char* upper, const char* lower) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     for (int i = 0; i < n; ++i) {
         char name[64];
         const long k = static_cast<long>(scatter(i, n));
-        std::snprintf(name, sizeof name, (i % 3) ? "design%07ld.PLD" : "Sim%07ld.pld", k);
+        std::snprintf(name, sizeof name, (i % 3) ? "design%07ld.%s" : "Sim%07ld.%s", k, (i % 3) ? upper : lower);
         touch(dir + name);
     }
     for (int i = 0; i < n / 100; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "sub%05ld.PLD", static_cast<long>(scatter(i, n / 100)));
+        std::snprintf(name, sizeof name, "sub%05ld.%s", static_cast<long>(scatter(i, n / 100)), upper);
         std::filesystem::create_directory(dir + name);
     }
 }
@@ -89,17 +91,25 @@ std::string data_root() {
     return dir;
 }
 
-const std::string& directory_of(int n) {
-    static std::map<int, std::string> made;
-    if (auto it = made.find(n); it != made.end()) return it->second;
-    const std::string dir = data_root() + "dir-" + std::to_string(n) + "/";
-    const std::string done = data_root() + "dir-" + std::to_string(n) + ".done";
+namespace {
+
+const std::string& made_directory(const std::string& kind, int n, const char* upper, const char* lower) {
+    static std::map<std::pair<std::string, int>, std::string> made;
+    if (auto it = made.find({kind, n}); it != made.end()) return it->second;
+    const std::string dir = data_root() + kind + "-" + std::to_string(n) + "/";
+    const std::string done = data_root() + kind + "-" + std::to_string(n) + ".done";
     if (!exists(done)) {
-        make_directory(dir, n);
+        make_directory(dir, n, upper, lower);
         touch(done);
     }
-    return made.emplace(n, dir).first->second;
+    return made.emplace(std::make_pair(kind, n), dir).first->second;
 }
+
+}  // namespace
+
+const std::string& directory_of(int n) { return made_directory("dir", n, "PLD", "pld"); }
+
+const std::string& nomatch_directory_of(int n) { return made_directory("nomatch", n, "TXT", "txt"); }
 
 const std::string& document_of(int64_t bytes) {
     static std::map<int64_t, std::string> made;
@@ -161,6 +171,29 @@ InDirectory::~InDirectory() {
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+namespace {
+
+double median_of(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+void Pairs::report(benchmark::State& state) const {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < floor.size(); ++i)
+        if (floor[i] > 0) ratios.push_back(zidez[i] / floor[i]);
+    if (ratios.empty()) return;
+    state.counters["floor_ms"] = median_of(floor);
+    state.counters["zidez_ms"] = median_of(zidez);
+    state.counters["ratio"] = median_of(ratios);
+    state.counters["ratio_lo"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_hi"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 }  // namespace zb

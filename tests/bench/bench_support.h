@@ -4,6 +4,8 @@
 // and notes when it presented and when it handed out a key.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -23,6 +25,8 @@ std::string data_root();
 // "*.PLD" (files in two spellings of the extension), names in no order.
 // Path ends in '/'.
 const std::string& directory_of(int n);
+// The same shape with extensions TXT and txt: no name matches "*.PLD".
+const std::string& nomatch_directory_of(int n);
 
 // A directory holding VADO.DOC of `bytes` bytes: lines of 20 to 60
 // characters (about 40), words of letters and digits, LF line ends.
@@ -80,5 +84,18 @@ struct InDirectory {
 };
 
 double ms_between(Clock::time_point a, Clock::time_point b);
+
+// Floor and zidez timed in turns within one benchmark (which goes first
+// alternates), and the ratio of each pair: report() sets the counters
+// floor_ms and zidez_ms (medians), ratio (median of the pairs' ratios),
+// ratio_lo and ratio_hi (their least and greatest).
+struct Pairs {
+    std::vector<double> floor, zidez;
+    void add(double floor_ms, double zidez_ms) {
+        floor.push_back(floor_ms);
+        zidez.push_back(zidez_ms);
+    }
+    void report(benchmark::State& state) const;
+};
 
 }  // namespace zb

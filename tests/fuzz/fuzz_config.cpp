@@ -9,12 +9,13 @@
 
 #include "device/device.h"
 #include "fuzz_support.h"
+#include "menu/next_state.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "screen/kbd.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int col = 0; col < plat::kCols; ++col)
             if (state == STATE_MENU || !in_message_center(row, col))
                 fz::require(after[row * plat::kCols + col] == before[row * plat::kCols + col]);
-    for (const auto& text : macro_texts) fz::require(!text || text->size() <= MACRO_MAX);
-    fz::require(version_text.size() <= 21 && editor_command.size() <= 255 && msg_file_name.size() <= 255);
+    for (const auto& text : settings.macro_texts) fz::require(!text || text->size() <= MACRO_MAX);
+    fz::require(settings.version_text.size() <= 21 && settings.editor_command.size() <= 255 && settings.msg_file_name.size() <= 255);
     fz::require(is_device(current_device));
-    fz::require(machine_type == 0 || machine_type == 1 || machine_type == 0xFF);
-    fz::require(macro_no_prompt <= 1);
+    fz::require(settings.machine_type == 0 || settings.machine_type == 1 || settings.machine_type == 0xFF);
+    fz::require(settings.macro_no_prompt <= 1);
     fz::require(fz::scratch_listing() == files_before);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/display.h"
 #include "screen/kbd.h"
 #include "screen/msg.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = in.byte() % 7; n > 0; --n) args.push_back(read_arg(in));
     while (args.size() < 6) args.emplace_back("");
     msg_set_table(std::vector<uint8_t>(data + in.pos, data + size));
-    macro_no_prompt = flags & 2 ? 1 : 0;
+    settings.macro_no_prompt = flags & 2 ? 1 : 0;
     kbd_start_macro("x");
 
     const plat::CellBuffer before = plat::frame().cells;

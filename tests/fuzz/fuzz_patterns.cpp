@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "overlay/sandbox.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -91,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     result.error.find("not enough memory") != std::string::npos);
         return 0;
     }
-    fz::require(editor_command == stock(code, bytes));
+    fz::require(settings.editor_command == stock(code, bytes));
     return 0;
 }

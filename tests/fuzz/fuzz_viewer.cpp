@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "menu/next_state.h"
 #include "platform/display.h"
 #include "screen/kbd.h"
-#include "shell/settings.h"
 #include "viewer/viewer.h"
 
 namespace {

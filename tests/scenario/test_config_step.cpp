@@ -11,7 +11,7 @@
 
 #include "../../tools/ovl_pack.h"
 #include "device/device.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST_F(ConfigStep, DeviceShowsInTheFirstMenuAndAMacroPlays) {
     EXPECT_EQ(zt::run_program(h), -1);
     EXPECT_NE(first_label.find("Device = P16R8"), std::string::npos) << first_label;
     EXPECT_NE(label().find("Device = P16R4"), std::string::npos) << h.dump();
-    EXPECT_EQ(refresh_device_label, 0);
+    EXPECT_EQ(settings.refresh_device_label, 0);
     EXPECT_EQ(current_device, "P16R4");
 }
 
@@ -87,7 +87,7 @@ TEST_F(ConfigStep, WithoutAFileTheMenuComesUpNormally) {
     EXPECT_EQ(zt::run_program(h), -1);
     EXPECT_NE(h.dump().find("Allows you to edit or convert"), std::string::npos) << h.dump();
     EXPECT_NE(label().find("Device = none"), std::string::npos);
-    EXPECT_EQ(editor_command, "EDLIN");
+    EXPECT_EQ(settings.editor_command, "EDLIN");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/display.h"
 #include "platform/process.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -200,23 +200,34 @@ TEST_F(MainMenu, DosShellDefaultsToBinSh) {
     EXPECT_EQ(h.commands, std::vector<std::string>{"/bin/sh"});
 }
 
-TEST_F(MainMenu, DefaultMacrosBlankTheLabelOnlyForF7ToF10) {
-    h.keys({0x4000});
-    zt::run_program(h);
-    EXPECT_NE(label().find("Device = none"), std::string::npos);
-    for (uint16_t f : {0x4100, 0x4200, 0x4300, 0x4400}) {
+// An F-key without a macro leaves the device label; a macro's text shows
+// in the frame while it plays and gives way to the label when it ends.
+TEST_F(MainMenu, DeviceLabelStaysOrComesBackAfterAMacro) {
+    for (uint16_t f : {0x4000, 0x4100, 0x4200, 0x4300, 0x4400}) {
         zt::Headless again;
         again.keys({f});
         zt::run_program(again);
-        EXPECT_EQ(again.row(24).substr(1, 40).find("Device"), std::string::npos) << std::hex << f;
-        EXPECT_EQ(again.row(24).substr(1, 40).find('\x11'), std::string::npos);
+        EXPECT_NE(again.row(24).substr(1, 40).find("Device = none"), std::string::npos) << std::hex << f;
     }
+    zt::Headless played;
+    settings.macro_texts[3] = "^D^D";
+    bool seen_during = false;
+    played.backend.on_idle = [&] {
+        if (seen_during) return;
+        seen_during = true;
+        EXPECT_EQ(current_item, 3);
+        EXPECT_EQ(played.row(24).substr(1, 40).find("^D^D"), std::string::npos);
+        EXPECT_NE(played.row(24).substr(1, 40).find("Device = none"), std::string::npos) << played.row(24);
+    };
+    played.keys({0x4300});
+    zt::run_program(played);
+    EXPECT_TRUE(seen_during);
 }
 
 TEST_F(MainMenu, ConfiguredMacroDrivesTheDeviceList) {
     // The settings are what a configuration step would leave.
     zt::Headless fresh;
-    macro_texts[1] = "d3";
+    settings.macro_texts[1] = "d3";
     fresh.keys({0x4100});
     zt::run_program(fresh);
     EXPECT_EQ(current_device, "P16R6");
@@ -231,7 +242,7 @@ TEST_F(MainMenu, SelfPlayingMacrosStopWithANotice) {
         {{0, "^F6"}}, {{0, "^F7"}, {1, "^F6"}}, {{0, "x^F8"}, {2, "^F6"}}};
     for (const auto& loop : loops) {
         zt::Headless fresh;
-        for (const auto& [slot, text] : loop) macro_texts[static_cast<size_t>(slot)] = text;
+        for (const auto& [slot, text] : loop) settings.macro_texts[static_cast<size_t>(slot)] = text;
         fresh.keys({0x4000});
         zt::run_program(fresh);
         EXPECT_EQ(macro_active, 0) << loop[0].second;
@@ -241,7 +252,7 @@ TEST_F(MainMenu, SelfPlayingMacrosStopWithANotice) {
         EXPECT_NE(fresh.row(2).find("MAIN MENU"), std::string::npos);
     }
     zt::Headless chain;
-    macro_texts = {"^F7", "^F8", "^F9", "^F0", "d3"};
+    settings.macro_texts = {"^F7", "^F8", "^F9", "^F0", "d3"};
     chain.keys({0x4000});
     zt::run_program(chain);
     EXPECT_EQ(current_device, "P16R6");
@@ -250,12 +261,12 @@ TEST_F(MainMenu, SelfPlayingMacrosStopWithANotice) {
 TEST_F(MainMenu, RefreshFlagRewritesTheLabel) {
     zt::Headless fresh;
     current_device = "P16R4";
-    refresh_device_label = 1;
+    settings.refresh_device_label = 1;
     fresh.keys({kDown});
     zt::run_program(fresh);
     // Start-up resets the device to "none" before the configuration step,
     // so the flag shows what is current when the first pass starts.
-    EXPECT_EQ(refresh_device_label, 0);
+    EXPECT_EQ(settings.refresh_device_label, 0);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include "menu/menu.h"
 #include "platform/display.h"
 #include "screen/msg.h"
+#include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -114,18 +115,18 @@ TEST_F(Startup, ArgumentIsUpperCasedAndTwoArgumentsAreIgnored) {
     {
         zt::Headless h;
         zt::run_program(h, {"my.cfg"});
-        EXPECT_EQ(config_file_name, "MY.CFG");
+        EXPECT_EQ(settings.config_file_name, "MY.CFG");
     }
     {
         zt::Headless h;
         zt::run_program(h, {"a.cfg", "b.cfg"});
-        EXPECT_EQ(config_file_name, "ZIDEZ.CFG");
+        EXPECT_EQ(settings.config_file_name, "ZIDEZ.CFG");
     }
     {
         zt::Headless h;
         const std::string long_name(5000, 'x');
         zt::run_program(h, {long_name});
-        EXPECT_EQ(config_file_name, std::string(5000, 'X'));
+        EXPECT_EQ(settings.config_file_name, std::string(5000, 'X'));
     }
 }
 
@@ -157,7 +158,7 @@ TEST_P(MachineQuestion, Answers) {
     };
     zt::run_program(h);
     EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(machine_type, c.machine_type);
+    EXPECT_EQ(settings.machine_type, c.machine_type);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,7 +180,7 @@ TEST_F(Startup, MachineAnswerIsEchoedAndScrolledUp) {
     h.text("A\x08" "PC\r");
     zt::run_program(h);
     EXPECT_EQ(h.at(20, 43, 3), ">PC");
-    EXPECT_EQ(machine_type, 0);
+    EXPECT_EQ(settings.machine_type, 0);
 }
 
 }  // namespace
@@ -233,7 +234,7 @@ TEST_F(Startup, ConfigurationResultZeroEndsAfterTheMachineQuestion) {
     zt::Headless h;
     h.text("AT\r");
     EXPECT_EQ(zt::run_program(h), 0);
-    EXPECT_EQ(machine_type, 1);
+    EXPECT_EQ(settings.machine_type, 1);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), std::string(80, ' '));
 }
 
@@ -243,7 +244,7 @@ TEST_F(Startup, ConfiguredMachineTypeSuppressesTheQuestion) {
     zt::Headless h;
     zt::run_program(h);
     EXPECT_EQ(h.row(7).find("Unknown Machine ID"), std::string::npos);
-    EXPECT_EQ(machine_type, 1);
+    EXPECT_EQ(settings.machine_type, 1);
 }
 
 }  // namespace

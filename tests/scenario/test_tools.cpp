@@ -11,8 +11,9 @@
 #include "files/browser.h"
 #include "files/dir.h"
 #include "menu/menu.h"
+#include "menu/next_state.h"
 #include "platform/display.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 #include "tools/tools.h"
@@ -67,7 +68,7 @@ TEST_F(Tools, EditRunsTheEditorOnThePickedPath) {
     t.file("kit/x.pld");
     current_path = t.path + "/sub/";
     t.file("sub/y.pld");
-    editor_command = "vi -n";
+    settings.editor_command = "vi -n";
     last_picked.clear();
     h.text("../kit");  // subdirectories not matching the mask are not listed: a typed move
     EXPECT_EQ(run(tool_edit, "*.PLD", {kEnter, 'N', 'E', 'W', '.', 'P', 'L', 'D', kEnter}), STATE_MENU);

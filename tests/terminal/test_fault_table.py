@@ -462,7 +462,7 @@ def resize(binary, t, place, text, row):
             if not t.check(name + ": reached", PLACES[place](z, w), tmuxlib.screen_dump(z)):
                 return
             z.resize(79, 24)
-            t.check(name + ": the size notice", z.wait_for("need 80x25, have 79x24"), tmuxlib.screen_dump(z))
+            t.check(name + ": the size notice", z.wait_for("need 80x24, have 79x24"), tmuxlib.screen_dump(z))
             z.resize(80, 25)
             t.check(name + ": the same screen comes back whole",
                     z.wait_for(text, row=row) and z.wait_for(TITLE, row=25) and frame_intact(z),

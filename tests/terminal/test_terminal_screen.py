@@ -19,24 +19,24 @@ def resize(binary, work, t):
     with tmuxlib.Zidez(binary, work) as z:
         z.wait_for(TITLE, timeout=10)
         z.resize(79, 24)
-        t.check("79x24 shows the size notice", z.wait_for("need 80x25, have 79x24"), tmuxlib.screen_dump(z))
+        t.check("79x24 shows the size notice", z.wait_for("need 80x24, have 79x24"), tmuxlib.screen_dump(z))
         t.check("the screen is not drawn meanwhile", TITLE not in z.text(), tmuxlib.screen_dump(z))
         z.send("q")  # keys are still read while the terminal is too small
         z.resize(80, 20)
-        t.check("the notice follows the size", z.wait_for("need 80x25, have 80x20"), tmuxlib.screen_dump(z))
+        t.check("the notice follows the size", z.wait_for("need 80x24, have 80x20"), tmuxlib.screen_dump(z))
         z.resize(80, 25)
         t.check("back at 80x25 the screen is redrawn", z.wait_for(TITLE, row=25), tmuxlib.screen_dump(z))
-        t.check("the notice is gone", "need 80x25" not in z.text(), tmuxlib.screen_dump(z))
+        t.check("the notice is gone", "need 80x24" not in z.text(), tmuxlib.screen_dump(z))
         t.check("the key typed while small was read", "Exit to DOS, are you sure?" in z.text(),
                 tmuxlib.screen_dump(z))
         z.send("n")
         z.wait_gone("Exit to DOS, are you sure?")
         z.resize(100, 30)
-        redrawn = z.wait_for(TITLE, row=25)
+        redrawn = z.wait_for(" " * 10 + "╔", row=3)
         rows = z.screen(30)
-        t.check("a larger terminal shows the screen at the top-left",
-                redrawn and rows[0].startswith("╔") and rows[24].startswith("╚") and TITLE in rows[24]
-                and all(r == "" for r in rows[25:]) and len(rows[0]) == 80, "\n".join(rows))
+        t.check("a larger terminal shows the screen centred",
+                redrawn and rows[2].startswith(" " * 10 + "╔") and rows[26].startswith(" " * 10 + "╚")
+                and all(r == "" for r in rows[:2] + rows[27:]), "\n".join(rows))
         z.resize(80, 25)
         z.send("q")
         z.wait_for("Exit to DOS, are you sure?")

@@ -43,11 +43,13 @@ def kit_document(binary, build, t):
             label = "%4d   %2d   " % (2, second + 1)
             t.check("Down, End: line 2 just after its last character", z.wait_for(label, row=24), z.row(24))
             z.send("F1")
-            t.check("F1 shows help screen 1", z.wait_for("View Help Screen 1") and z.wait_for("HELP Screen"),
-                    tmuxlib.screen_dump(z))
+            t.check("F1 shows help screen 1, with the search keys",
+                    z.wait_for("View Help Screen 1") and z.wait_for("HELP Screen")
+                    and "/ = Search   n N = Next Prev" in z.row(15), tmuxlib.screen_dump(z))
             z.send("F1")
             t.check("F1 again shows help screen 2",
-                    z.wait_for("View Help Screen 2") and z.wait_for("Ctrl-End = Bottom of File"),
+                    z.wait_for("View Help Screen 2") and z.wait_for("Ctrl-End = Bottom of File")
+                    and "q  = Quit, as Esc and F4" in z.row(15),
                     tmuxlib.screen_dump(z))
             z.send("F2")
             t.check("F2 removes the help box", z.wait_gone("HELP Screen"), tmuxlib.screen_dump(z))

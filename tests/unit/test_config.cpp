@@ -9,9 +9,11 @@
 #include <iterator>
 
 #include "device/device.h"
+#include "files/line_input.h"
+#include "menu/next_state.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 
@@ -86,38 +88,38 @@ TEST_F(Config, EveryKeySetsItsSetting) {
         "f7 = d^D^D^M\n"
         "f10 =\n");
     EXPECT_EQ(state, STATE_MENU);
-    EXPECT_EQ(editor_command, "vi -n");
+    EXPECT_EQ(settings.editor_command, "vi -n");
     EXPECT_EQ(current_device, "P16R4");
-    EXPECT_EQ(refresh_device_label, 1);
-    EXPECT_EQ(machine_type, 1);
-    EXPECT_EQ(version_text, "v3.00 lab");
-    EXPECT_EQ(msg_file_name, "MY.IZO");
-    EXPECT_EQ(macro_no_prompt, 1);
-    EXPECT_EQ(macro_texts[0], "  a+b  ");
-    EXPECT_EQ(macro_texts[1], "d^D^D^M");
-    EXPECT_FALSE(macro_texts[2].has_value());
-    EXPECT_EQ(macro_texts[4], "");
+    EXPECT_EQ(settings.refresh_device_label, 1);
+    EXPECT_EQ(settings.machine_type, 1);
+    EXPECT_EQ(settings.version_text, "v3.00 lab");
+    EXPECT_EQ(settings.msg_file_name, "MY.IZO");
+    EXPECT_EQ(settings.macro_no_prompt, 1);
+    EXPECT_EQ(settings.macro_texts[0], "  a+b  ");
+    EXPECT_EQ(settings.macro_texts[1], "d^D^D^M");
+    EXPECT_FALSE(settings.macro_texts[2].has_value());
+    EXPECT_EQ(settings.macro_texts[4], "");
     EXPECT_EQ(trimmed(mc(3)), "");  // nothing reported
 }
 
 TEST_F(Config, LineEndsAndBlanks) {
     EXPECT_EQ(run("device = P20L8\r\nmachine = PC\rf8 =   h^E   \n\t editor\t=\tnano\t"), STATE_MENU);
     EXPECT_EQ(current_device, "P20L8");
-    EXPECT_EQ(machine_type, 0);
-    EXPECT_EQ(macro_texts[2], "h^E");
-    EXPECT_EQ(editor_command, "nano");
+    EXPECT_EQ(settings.machine_type, 0);
+    EXPECT_EQ(settings.macro_texts[2], "h^E");
+    EXPECT_EQ(settings.editor_command, "nano");
 }
 
 TEST_F(Config, MissingFileKeepsTheDefaults) {
     EXPECT_EQ(ovl_enter(config_overlay(), "", "CONFIG"), STATE_MENU);
-    EXPECT_EQ(editor_command, "EDLIN");
+    EXPECT_EQ(settings.editor_command, "EDLIN");
     EXPECT_EQ(current_device, "none");
-    EXPECT_EQ(refresh_device_label, 0);
+    EXPECT_EQ(settings.refresh_device_label, 0);
     EXPECT_EQ(trimmed(mc(3)), "");
 }
 
 TEST_F(Config, TheNamedFileIsFoundWithoutRegardToCase) {
-    config_file_name = "SUB/MY.CFG";
+    settings.config_file_name = "SUB/MY.CFG";
     cwd.dir("sub");
     EXPECT_EQ(run("device = P20R8\n", "sub/my.cfg"), STATE_MENU);
     EXPECT_EQ(current_device, "P20R8");
@@ -151,7 +153,7 @@ TEST_P(ConfigFault, IsReportedWithFileAndLine) {
     // A good line after the faulty one still applies.
     EXPECT_EQ(run(GetParam().text + "version = v9\n"), STATE_KEEP_MESSAGE);
     expect_report("ZIDEZ.CFG line " + std::to_string(GetParam().line), GetParam().reason);
-    EXPECT_EQ(version_text, "v9");
+    EXPECT_EQ(settings.version_text, "v9");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ConfigFault, ::testing::ValuesIn(kFaulty),
@@ -160,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, ConfigFault, ::testing::ValuesIn(kFaulty),
 TEST_F(Config, AFaultyValueLeavesTheSettingAlone) {
     EXPECT_EQ(run("device = P16R6\ndevice = P99\nf7 = " + std::string(256, 'x') + "\n"), STATE_KEEP_MESSAGE);
     EXPECT_EQ(current_device, "P16R6");
-    EXPECT_FALSE(macro_texts[1].has_value());
+    EXPECT_FALSE(settings.macro_texts[1].has_value());
     EXPECT_EQ(trimmed(mc(7)), "1 more error in the file");
 }
 
 TEST_F(Config, MacroOf255CharactersFits) {
     EXPECT_EQ(run("f9 = " + std::string(255, 'x') + "\n"), STATE_MENU);
-    EXPECT_EQ(macro_texts[3]->size(), 255u);
+    EXPECT_EQ(settings.macro_texts[3]->size(), 255u);
 }
 
 struct EditorCase {
@@ -191,7 +193,7 @@ TEST_P(ConfigEditor, ComesFromTheKeyElseTheEnvironment) {
     env.set("VISUAL", GetParam().visual);
     env.set("EDITOR", GetParam().editor);
     EXPECT_EQ(run(GetParam().file), STATE_MENU);
-    EXPECT_EQ(editor_command, GetParam().expected);
+    EXPECT_EQ(settings.editor_command, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ConfigEditor, ::testing::ValuesIn(kEditors),

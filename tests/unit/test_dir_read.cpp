@@ -1,12 +1,15 @@
 // Directory reading on the real file system: masks and the "*.*"
 // fallback, what is listed and what is not, the entry cap, dir_find and
 // dir_entry_at.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "files/dir.h"
 #include "support/test_support.h"
@@ -142,6 +145,76 @@ TEST_F(DirRead, ReadOnlyFilesAreMarked) {
     EXPECT_EQ(dir_found_attr, plat::kAttrReadOnly);
     ASSERT_EQ(dir_find(at("rw.pld"), name, 0x01, 0), 1);
     EXPECT_EQ(dir_found_attr, 0);
+}
+
+// The read-only bit of listed files as each kind of user sees it: the
+// owner's write bit decides for the owner, the group's for a member (by
+// primary or supplementary group), the others' for the rest, whatever the
+// other classes allow; root writes every file. The list is read with a
+// relative path and asked after the current directory moved, so the bit
+// comes from the directory that was read. Users other than root are played
+// by a child that takes their ids, so this needs root.
+TEST_F(DirRead, ReadOnlyBitFollowsTheUsersClass) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files their owner and to take other ids";
+    constexpr uid_t kOwner = 4242, kMember = 4243, kOther = 4244;
+    constexpr gid_t kGroup = 4300, kElse = 4400;
+    const struct {
+        const char* name;
+        mode_t mode;
+    } files[] = {{"all.pld", 0666},   {"owner.pld", 0644}, {"group.pld", 0464},
+                 {"other.pld", 0446}, {"none.pld", 0444},  {"notowner.pld", 0066}};
+    for (const auto& f : files) {
+        t.file(f.name);
+        ASSERT_EQ(chown(at(f.name).c_str(), kOwner, kGroup), 0);
+        ASSERT_EQ(chmod(at(f.name).c_str(), f.mode), 0);
+    }
+    ASSERT_EQ(chmod(t.path.c_str(), 0755), 0);
+    const struct User {
+        const char* who;
+        uid_t uid;
+        gid_t gid;
+        std::vector<gid_t> groups;
+        std::set<std::string> writable;
+    } users[] = {
+        {"root", 0, 0, {}, {"all.pld", "owner.pld", "group.pld", "other.pld", "none.pld", "notowner.pld"}},
+        {"owner", kOwner, kElse, {}, {"all.pld", "owner.pld"}},
+        {"owner, also in the group", kOwner, kGroup, {}, {"all.pld", "owner.pld"}},
+        {"member by primary group", kMember, kGroup, {}, {"all.pld", "group.pld", "notowner.pld"}},
+        {"member by supplementary group", kMember, kElse, {kGroup}, {"all.pld", "group.pld", "notowner.pld"}},
+        {"other", kOther, kElse, {}, {"all.pld", "other.pld", "notowner.pld"}},
+    };
+    for (const User& u : users) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(out[0]);
+            if (setgroups(u.groups.size(), u.groups.data()) != 0 || setresgid(u.gid, u.gid, u.gid) != 0 ||
+                setresuid(u.uid, u.uid, u.uid) != 0 || chdir(t.path.c_str()) != 0)
+                _exit(3);
+            std::string mask = "*.PLD", wrong;
+            const int result = dir_read("", mask, 0x11);
+            if (chdir("/") != 0) _exit(3);
+            for (DirEntry& e : dir_entries) {
+                const bool read_only = dir_entry_attribute(e) == plat::kAttrReadOnly;
+                if (read_only == (u.writable.count(std::string(e.name)) > 0))
+                    wrong += std::string(e.name) + (read_only ? " read-only; " : " writable; ");
+            }
+            if (result != 1 || dir_entries.size() != std::size(files)) wrong += "not every file listed";
+            if (write(out[1], wrong.data(), wrong.size()) < 0) _exit(4);
+            _exit(0);
+        }
+        close(out[1]);
+        std::string wrong;
+        char buf[512];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
+        close(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << u.who << ": could not take the ids";
+        EXPECT_EQ(wrong, "") << u.who;
+    }
 }
 
 TEST_F(DirRead, FindGivesOnDiskNamesWhateverTheCase) {

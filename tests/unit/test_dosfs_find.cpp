@@ -27,12 +27,22 @@ Listed by_search(const std::string& pattern, int attributes) {
     return out;
 }
 
+// The listing, each pending read-only bit worked out through the
+// directory it was read from while that is open, as the list does it.
 Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SIZE_MAX) {
     Listed out;
     size_t expected = 0;
+    int dir_fd = -1;
     plat::ListingReceiver to;
+    to.opened = [&](int fd) { dir_fd = fd; };
     to.expect = [&](size_t count) { expected += count; };
-    to.take = [&](std::string_view name, uint8_t attr) { out.emplace_back(std::string(name), attr); };
+    to.take = [&](std::string_view name, uint16_t attr) {
+        if (attr & plat::kAttrReadOnlyPending) {
+            const bool ro = plat::read_only_at(dir_fd, std::string(name).c_str());
+            attr = static_cast<uint16_t>((attr & ~plat::kAttrReadOnlyPending) | (ro ? plat::kAttrReadOnly : 0));
+        }
+        out.emplace_back(std::string(name), attr);
+    };
     if (!plat::find_all(pattern, attributes, limit, to)) return {{"<unreadable>", -1}};
     if (expected != out.size()) return {{"<told " + std::to_string(expected) + ">", -2}};
     return out;

@@ -9,7 +9,6 @@
 #include "platform/display.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "screen/kbd.h"
 #include "screen/msg.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -20,7 +20,7 @@ class MacroTable : public ::testing::TestWithParam<MacroCase> {};
 
 TEST_P(MacroTable, PlaysKeys) {
     zt::Headless h;
-    macro_no_prompt = 1;  // unknown escapes play on without the box
+    settings.macro_no_prompt = 1;  // unknown escapes play on without the box
     const MacroCase& c = GetParam();
     kbd_start_macro(c.text);
     for (size_t i = 0; i < c.keys.size(); ++i)
@@ -141,7 +141,7 @@ TEST_F(MacroBox, AbortReturnsToTheKeyboard) {
 }
 
 TEST_F(MacroBox, NoPromptSettingSkipsTheBox) {
-    macro_no_prompt = 1;
+    settings.macro_no_prompt = 1;
     kbd_start_macro("^Q");
     EXPECT_EQ(kbd_get_key(), 'Q');
     EXPECT_EQ(h.at(6, 54, 14), "Message # 1027");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "menu/menu.h"
+#include "menu/next_state.h"
+#include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -131,7 +133,7 @@ TEST_F(Menu, OutOfTableHighlightDrawsNoBar) {
 }
 
 TEST_F(Menu, MacroKeys) {
-    macro_texts[1] = "ab";
+    settings.macro_texts[1] = "ab";
     h.keys({0x4100});  // F7 plays "ab": 'a' selects item 1 at once
     EXPECT_EQ(menu_select(3, kItems, 1), 1);
     EXPECT_NE(h.row(24).find("\x11" "ab\x10"), std::string::npos);
@@ -142,10 +144,11 @@ TEST_F(Menu, MacroKeys) {
     const std::string before = h.row(24);
     EXPECT_EQ(menu_select(3, kItems, 1), 2);
     EXPECT_EQ(h.row(24), before);
-    // F8 with nothing configured: the empty text replaces the centre slot.
+    // F8 with nothing configured leaves the frame as it is.
     h.keys({0x4200, 'a'});
+    const std::string shown = h.row(24);
     menu_select(3, kItems, 1);
-    EXPECT_EQ(h.row(24).find("\x11" "ab\x10"), std::string::npos);
+    EXPECT_EQ(h.row(24), shown);
 }
 
 }  // namespace

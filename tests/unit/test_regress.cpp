@@ -8,7 +8,6 @@
 #include "files/line_input.h"
 #include "screen/msg.h"
 #include "screen/win.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 
 namespace {

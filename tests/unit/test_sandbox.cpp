@@ -10,12 +10,13 @@
 #include <lua.hpp>
 
 #include "device/device.h"
+#include "menu/next_state.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "screen/win.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "shell/shell.h"
 #include "support/test_support.h"
 
@@ -191,7 +192,7 @@ TEST_F(Sandbox, RefusesBytecode) {
 }
 
 TEST_F(Sandbox, EntryGetsDataNameAndPathAndGivesItsResult) {
-    config_file_name = "MY.CFG";
+    settings.config_file_name = "MY.CFG";
     const char* code = "function main(data, name, path) return #data * 100 + #name * 10 + #path end";
     const SandboxResult r = run(code, std::string("ab\0c", 4));
     ASSERT_TRUE(r.ok) << r.error;
@@ -228,12 +229,12 @@ TEST_F(Sandbox, SettingsAreCheckedOnTheWayIn) {
     const SandboxResult r = run(code);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(current_device, "P20L10");
-    EXPECT_EQ(machine_type, 1);
-    EXPECT_EQ(version_text, "v3.00");
-    EXPECT_EQ(editor_command, "vi -n");
-    ASSERT_TRUE(macro_texts[1].has_value());
-    EXPECT_EQ(macro_texts[1]->size(), 255u);
-    EXPECT_FALSE(macro_texts[2].has_value());
+    EXPECT_EQ(settings.machine_type, 1);
+    EXPECT_EQ(settings.version_text, "v3.00");
+    EXPECT_EQ(settings.editor_command, "vi -n");
+    ASSERT_TRUE(settings.macro_texts[1].has_value());
+    EXPECT_EQ(settings.macro_texts[1]->size(), 255u);
+    EXPECT_FALSE(settings.macro_texts[2].has_value());
 }
 
 TEST_F(Sandbox, ScreenWritesAreClippedToTheScreen) {

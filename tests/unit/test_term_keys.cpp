@@ -124,9 +124,9 @@ TEST(TermKeys, UnknownSequencesAreSwallowedWhole) {
 
 TEST(TermKeys, Utf8BecomesCp437OrNothing) {
     expect_cases({
-        {"\xc3\xa9", {0x0082}},          // e acute
+        {"\xce\xb1", {0x00E0}},          // alpha
         {"\xe2\x94\x82", {0x00B3}},      // box vertical
-        {"\xc3\x87" "a", {0x0080, 0x1E61}},
+        {"\xe2\x96\x91" "a", {0x00B0, 0x1E61}},
         {"\xe2\x82\xac", {}},            // euro sign: not in the set
         {"\xe2\x98\xba", {}},            // smiley: would be a control code
         {"\xff", {}},
@@ -156,9 +156,9 @@ TEST(TermKeys, SequenceSplitAcrossReadsStaysOneKey) {
     d.feed("[1", 1040, keys);
     d.expire(1060, keys);  // 20 ms after the last byte: not yet settled
     d.feed(";5H", 1080, keys);
-    d.feed("\xc3", 1090, keys);
-    d.feed("\xa9", 1100, keys);
-    EXPECT_EQ(hex_keys(keys), hex_keys({0x7700, 0x0082}));
+    d.feed("\xce", 1090, keys);
+    d.feed("\xb1", 1100, keys);
+    EXPECT_EQ(hex_keys(keys), hex_keys({0x7700, 0x00E0}));
 }
 
 TEST(TermKeys, EscThenKeyWithinOrAfterTheDelay) {
@@ -199,11 +199,23 @@ TEST(TermKeys, TerminalEntriesAddToTheBuiltIns) {
     EXPECT_EQ(hex_keys(decode_all("\x1b[A", table)), hex_keys({0x4800}));
 }
 
-TEST(TermKeys, OutsideUtf8HighBytesAreIgnored) {
-    KeyDecoder d(plat::make_key_table(), kDelay, false);
-    std::deque<uint16_t> keys;
-    d.feed("\xc3\xa9q", 0, keys);
-    EXPECT_EQ(hex_keys(keys), hex_keys({0x1071}));
+// 8-bit Meta: Alt+key as the key's byte + 0x80, raw outside UTF-8 and as
+// that code point in UTF-8 (xterm's default when Meta does not send Esc).
+TEST(TermKeys, EightBitMetaIsAlt) {
+    const struct { const char* bytes; bool utf8; std::deque<uint16_t> keys; } cases[] = {
+        {"\xe4", false, {0x2000}},            {"\xc3\xa4", true, {0x2000}},   // Alt+d
+        {"\xc4", false, {0x2000}},            {"\xc3\x84", true, {0x2000}},   // Alt+D
+        {"\xf1", false, {0x1000}},            {"\xc3\xb1", true, {0x1000}},   // Alt+q
+        {"\xb1", false, {0x7800}},            {"\xc2\xb1", true, {0x7800}},   // Alt+1
+        {"\xe4\xe1q", false, {0x2000, 0x1E00, 0x1071}},                       // Alt+d, Alt+a, q
+        {"\x81\xffq", false, {0x1071}},      {"\xc2\x81q", true, {0x1071}},  // no Alt key: dropped
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d(plat::make_key_table(), kDelay, c.utf8);
+        std::deque<uint16_t> keys;
+        d.feed(c.bytes, 0, keys);
+        EXPECT_EQ(hex_keys(keys), hex_keys(c.keys)) << printable(c.bytes) << (c.utf8 ? " UTF-8" : " C");
+    }
 }
 
 }  // namespace

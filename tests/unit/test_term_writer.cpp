@@ -88,14 +88,16 @@ TEST(TermWriter, AttributeChangesSendOnlyWhatDiffers) {
     const struct { uint8_t from, to; const TermCaps* caps; const char* sent; } cases[] = {
         {0x17, 0x1F, nullptr, "\x1b[97mb"},         // foreground only
         {0x17, 0x71, nullptr, "\x1b[34;47mb"},
-        {0x70, 0xF0, nullptr, "\x1b[5mb"},          // blink on
-        {0xF0, 0x70, nullptr, "\x1b[25mb"},         // blink off
+        {0x70, 0xF0, nullptr, "\x1b[107mb"},        // bright background on, never blink
+        {0xF0, 0x70, nullptr, "\x1b[47mb"},         // and off
+        {0x70, 0xF0, &eight, "b"},                  // 8 colours: bit 7 shows as nothing
         {0x1F, 0x17, &eight, "\x1b[22mb"},          // bold off, same colour
         {0x17, 0x1E, &eight, "\x1b[1;33mb"},
         {0x07, 0x70, &mono, "\x1b[7mb"},            // reverse on
         {0x70, 0x07, &mono, "\x1b[0mb"},            // off: the reset is shorter
         {0x0F, 0x1A, &mono, "b"},                  // both bright on a monochrome display
-        {0xF0, 0x0F, nullptr, "\x1b[0;97;40mb"},    // the full form when it is shorter
+        {0xF0, 0x0F, nullptr, "\x1b[97;40mb"},
+        {0x70, 0x87, &mono, "\x1b[0;1mb"},          // the full form when it is shorter
     };
     for (const auto& c : cases) {
         const TermCaps& caps = c.caps ? *c.caps : TermCaps{};
@@ -160,8 +162,9 @@ TEST(TermWriter, ColourAttributes) {
         {0x04, "\x1b[0;31;40m", "\x1b[0;31;40m"},    // BIOS red is ANSI 1
         {0x41, "\x1b[0;34;41m", "\x1b[0;34;41m"},    // blue on red
         {0x63, "\x1b[0;36;43m", "\x1b[0;36;43m"},    // cyan on brown
-        {0xF0, "\x1b[0;30;47;5m", "\x1b[0;30;47;5m"},
-        {0xF1, "\x1b[0;34;47;5m", "\x1b[0;34;47;5m"},
+        {0xF0, "\x1b[0;30;107m", "\x1b[0;30;47m"},   // bit 7: bright background
+        {0xF1, "\x1b[0;34;107m", "\x1b[0;34;47m"},
+        {0x9F, "\x1b[0;97;104m", "\x1b[0;1;37;44m"},
     };
     for (const auto& c : cases) {
         EXPECT_BYTES(plat::sgr_for(c.attr, TermCaps{}), c.sixteen) << "attr " << int(c.attr);
@@ -174,7 +177,7 @@ TEST(TermWriter, MonochromeUsesNoColourCodes) {
     mono.mono = true;
     const struct { uint8_t attr; const char* sgr; } cases[] = {
         {0x07, "\x1b[0m"},   {0x70, "\x1b[0;7m"}, {0x0F, "\x1b[0;1m"},
-        {0xF0, "\x1b[0;7;5m"}, {0x87, "\x1b[0;5m"}, {0x1A, "\x1b[0;1m"},
+        {0xF0, "\x1b[0;1;7m"}, {0x87, "\x1b[0;1m"}, {0x1A, "\x1b[0;1m"},
     };
     for (const auto& c : cases) EXPECT_BYTES(plat::sgr_for(c.attr, mono), c.sgr) << "attr " << int(c.attr);
 
@@ -265,8 +268,61 @@ TEST(TermWriter, ConsoleTextWhileAChildHasTheTerminal) {
 }
 
 TEST(TermWriter, NoticeForASmallTerminal) {
-    EXPECT_BYTES(plat::render_notice(79, 24, TermCaps{}), "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jneed 80x25, have 79x24");
-    EXPECT_BYTES(plat::render_notice(10, 5, TermCaps{}), "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jneed 80x25");
+    EXPECT_BYTES(plat::render_notice(79, 24, TermCaps{}),
+                 "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jneed 80x24, have 79x24 - resize, or Ctrl-C to quit");
+    EXPECT_BYTES(plat::render_notice(10, 5, TermCaps{}), "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jneed 80x24");
+}
+
+}  // namespace
+
+namespace {
+
+// Where the screen goes in terminals of each size, and that every position
+// the writer sends is shifted by it (row 0 left out at 24 rows).
+TEST(TermWriter, ViewportCentresOrDropsTheTopRow) {
+    const struct { int width, height; bool fits; int top, left; } cases[] = {
+        {80, 25, true, 0, 0},   {80, 24, true, -1, 0},  {120, 40, true, 7, 20}, {81, 26, true, 0, 0},
+        {100, 24, true, -1, 10}, {79, 25, false, 0, 0}, {80, 23, false, 0, 0},  {0, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto vp = plat::viewport_for(c.width, c.height);
+        ASSERT_EQ(vp.has_value(), c.fits) << c.width << "x" << c.height;
+        if (vp) {
+            EXPECT_EQ(vp->top, c.top) << c.width << "x" << c.height;
+            EXPECT_EQ(vp->left, c.left) << c.width << "x" << c.height;
+        }
+    }
+
+    const Frame a = blank(false);
+    Frame b = a;
+    put(b, 0, 0, "T", 0x07);
+    put(b, 1, 5, "X", 0x07);
+    b.cursor_row = 24;
+    b.cursor_col = 79;
+    EXPECT_BYTES(plat::render_frame(&a, b, TermCaps{}, {7, 20}),
+                 "\x1b[8;21H\x1b[0;37;40mT\x1b[9;26HX\x1b[32;100H");
+    EXPECT_BYTES(plat::render_frame(&a, b, TermCaps{}, {-1, 0}), "\x1b[1;6H\x1b[0;37;40mX\x1b[24;80H");
+    // A full redraw clears the whole terminal first: the margin is blank
+    // in the default colours.
+    const std::string full = plat::render_frame(nullptr, b, TermCaps{}, {7, 20});
+    EXPECT_EQ(full.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[8;21H", 0), 0u) << printable(full);
+}
+
+// A name's wide character is sent once for its two cells; writing over
+// either half sends the other half again.
+TEST(TermWriter, WideCharactersTakeTwoCells) {
+    Frame a = blank();
+    Frame b = a;
+    b.cells[3] = Cell{'?', 0x07, U'\u8a2d'};
+    b.cells[4] = Cell{' ', 0x07, plat::kWideTail};
+    b.cells[5] = Cell{'?', 0x07, U'\u00e9'};
+    EXPECT_BYTES(plat::render_frame(&a, b, TermCaps{}), "\x1b[1;4H\x1b[0;37;40m\u8a2d\u00e9");
+    Frame c = b;
+    c.cells[4] = Cell{'x', 0x07};
+    EXPECT_BYTES(plat::render_frame(&b, c, TermCaps{}), "\x1b[1;4H\x1b[0;37;40m?x");
+    TermCaps ascii;
+    ascii.utf8 = false;
+    EXPECT_BYTES(plat::render_frame(&a, b, ascii), "\x1b[1;4H\x1b[0;37;40m? ?");
 }
 
 }  // namespace

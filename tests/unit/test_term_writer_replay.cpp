@@ -1,8 +1,9 @@
 // The writer's updates replayed on a small model of a terminal (cursor
-// positioning, SGR, UTF-8 glyphs, the line-drawing shift): after the bytes
-// of render_frame(prev, next) a terminal showing prev shows next, cell by
-// cell, in colour, 8-colour, monochrome and non-UTF-8 set-ups, for random
-// changes of every size. This checks the short forms (attribute changes
+// positioning, SGR, UTF-8 glyphs two columns wide, the line-drawing shift):
+// after the bytes of render_frame(prev, next) a terminal showing prev shows
+// next, cell by cell, in colour, 8-colour, monochrome and non-UTF-8 set-ups,
+// for random changes of every size, with characters of names beyond the
+// 256 glyphs; and no SGR code ever asks for blink. This checks the short forms (attribute changes
 // sent as differences, unchanged cells written over, shortened moves)
 // without fixing the bytes.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/term_writer.h"
+#include "platform/unicode.h"
 
 namespace {
 
@@ -40,8 +42,18 @@ public:
     void feed(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size();) i = step(bytes, i);
     }
-    // What the cell should look like: the glyph and the look sgr_for gives.
-    ModelCell expected(Cell c) const {
+    // What the cell at `col` of a frame row should look like: the glyph and
+    // the look sgr_for gives. A wide character's tail shows as "" (its
+    // head covers it); a stray tail is a blank, a character whose cells do
+    // not fit its width its stand-in byte.
+    ModelCell expected(const Cell* row, int col) const {
+        auto head = [&](int at) {
+            return row[at].uc && row[at].uc != plat::kWideTail && at + 1 < plat::kCols &&
+                   row[at + 1].uc == plat::kWideTail && plat::unicode_width(row[at].uc) == 2;
+        };
+        // The tail of a wide character looks as its head does.
+        Cell c = row[col];
+        if (caps_.utf8 && c.uc == plat::kWideTail && col > 0 && head(col - 1)) c.attr = row[col - 1].attr;
         auto& look = looks_[c.attr];
         if (!look) {
             const std::string full = plat::sgr_for(c.attr, caps_);  // "\x1b[...m"
@@ -50,8 +62,10 @@ public:
             look = l;
         }
         std::string glyph;
-        if (caps_.utf8) plat::append_utf8(glyph, plat::cp437_to_unicode(c.ch));
-        else glyph = std::string(1, plat::cp437_ascii_fallback(c.ch));
+        if (!caps_.utf8) glyph = std::string(1, plat::cp437_ascii_fallback(c.ch));
+        else if (c.uc == plat::kWideTail) glyph = col > 0 && head(col - 1) ? "" : " ";
+        else if (c.uc && (head(col) || plat::unicode_width(c.uc) == 1)) plat::append_utf8(glyph, c.uc);
+        else plat::append_utf8(glyph, plat::cp437_to_unicode(c.ch));
         return ModelCell{glyph, *look};
     }
 
@@ -66,8 +80,11 @@ private:
         EXPECT_GE(c, 0x20) << "control byte " << int(c) << " sent";
         size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         std::string glyph = b.substr(i, len);
+        size_t n = 0;
+        const auto cp = plat::decode_utf8(glyph, n);
+        const bool wide = caps_.utf8 && cp && plat::unicode_width(*cp) == 2;
         if (acs_) glyph = "acs:" + glyph;
-        put(glyph);
+        put(glyph, wide);
         return i + len;
     }
     size_t csi(const std::string& b, size_t i) {
@@ -98,22 +115,29 @@ private:
             if (n == 0) look_ = Look{};
             else if (n == 1) look_.bold = true;
             else if (n == 22) look_.bold = false;
-            else if (n == 5) look_.blink = true;
-            else if (n == 25) look_.blink = false;
+            else if (n == 5 || n == 25) ADD_FAILURE() << "blink (SGR " << n << ") sent";
             else if (n == 7) look_.reverse = true;
             else if (n == 27) look_.reverse = false;
             else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) look_.fg = n;
-            else if (n >= 40 && n <= 47) look_.bg = n;
+            else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) look_.bg = n;
             else ADD_FAILURE() << "SGR " << n;
             at = semi == std::string::npos ? std::string::npos : semi + 1;
         } while (at != std::string::npos);
     }
-    void put(const std::string& glyph) {
-        if (wrap_) {
+    // As terminals do: writing over either half of a wide character
+    // wipes the other half too.
+    void put(const std::string& glyph, bool wide) {
+        if (wrap_ || (wide && col_ == plat::kCols - 1)) {
             ADD_FAILURE() << "wrote past the end of row " << row_;
             return;
         }
-        cells[row_][col_] = ModelCell{glyph, look_};
+        auto& row = cells[row_];
+        for (int c : {col_, wide ? col_ + 1 : col_}) {
+            if (row[c].glyph.empty() && c > 0) row[c - 1].glyph = " ";
+            if (c + 1 < plat::kCols && row[c + 1].glyph.empty()) row[c + 1].glyph = " ";
+        }
+        row[col_] = ModelCell{glyph, look_};
+        if (wide) row[++col_] = ModelCell{"", look_};
         if (col_ == plat::kCols - 1) wrap_ = true;
         else ++col_;
     }
@@ -143,14 +167,30 @@ TermCaps with(bool utf8, bool mono, bool bright) {
 Frame random_change(std::mt19937& rng, const Frame& base, int runs) {
     static const uint8_t kAttrs[] = {0x07, 0x17, 0x1F, 0x70, 0x71, 0xF0, 0xF1, 0x1A, 0x0F, 0x87, 0x4E};
     static const uint8_t kChars[] = {' ', 'a', 'Z', '*', 0xC4, 0xB3, 0xC9, 0xDA, 0x10, 0x00, 0x82, 0xFF};
+    // Characters of names: narrow and wide, each with its stand-in byte.
+    static const char32_t kWide[] = {U'\u8a2d', U'\U0001F525', U'\uAC00'};
+    static const char32_t kNarrow[] = {U'\u00e9', U'\u0416', U'\u2603'};
     Frame f = base;
     for (int r = 0; r < runs; ++r) {
         const int row = static_cast<int>(rng() % plat::kRows), col = static_cast<int>(rng() % plat::kCols);
         const int len = 1 + static_cast<int>(rng() % 30);
         const uint8_t attr = kAttrs[rng() % sizeof kAttrs];
-        for (int k = 0; k < len && col + k < plat::kCols; ++k)
-            f.cells[row * plat::kCols + col + k] =
-                Cell{kChars[rng() % sizeof kChars], rng() % 4 ? attr : kAttrs[rng() % sizeof kAttrs]};
+        for (int k = 0; k < len && col + k < plat::kCols; ++k) {
+            Cell* cell = &f.cells[row * plat::kCols + col + k];
+            const uint8_t a = rng() % 4 ? attr : kAttrs[rng() % sizeof kAttrs];
+            const unsigned kind = rng() % 16;
+            if (kind == 0 && col + k + 1 < plat::kCols) {
+                cell[0] = Cell{'?', a, kWide[rng() % 3]};
+                cell[1] = Cell{' ', a, plat::kWideTail};
+                ++k;
+            } else if (kind == 1) {
+                cell[0] = Cell{'?', a, kNarrow[rng() % 3]};
+            } else if (kind == 2 && rng() % 4 == 0) {
+                cell[0] = Cell{' ', a, rng() % 2 ? plat::kWideTail : kWide[0]};  // a broken pair
+            } else {
+                cell[0] = Cell{kChars[rng() % sizeof kChars], a};
+            }
+        }
     }
     f.cursor_start = rng() % 2 ? 0x20 : 6;
     f.cursor_row = static_cast<int>(rng() % plat::kRows);
@@ -162,10 +202,12 @@ void expect_shows(const Model& m, const Frame& f, const std::string& what) {
     int wrong = 0;
     for (int r = 0; r < plat::kRows; ++r)
         for (int c = 0; c < plat::kCols; ++c) {
-            const ModelCell want = m.expected(f.cells[r * plat::kCols + c]);
+            const ModelCell want = m.expected(&f.cells[r * plat::kCols], c);
             const ModelCell& got = m.cells[r][c];
             if ((got.glyph != want.glyph && !got.glyph.starts_with("acs:")) || !(got.look == want.look)) {
-                if (++wrong <= 3) ADD_FAILURE() << what << ": cell " << r << "," << c << " wrong";
+                if (++wrong <= 3)
+                    ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << got.glyph << "', not '"
+                                  << want.glyph << "'";
             }
         }
 }
@@ -181,7 +223,8 @@ TEST(TermWriterReplay, UpdatesLeaveTheNextFrameOnScreen) {
         expect_shows(m, shown, "full redraw");
         for (int step = 0; step < 300; ++step) {
             const Frame next = random_change(rng, shown, 1 + static_cast<int>(rng() % 12));
-            m.feed(plat::render_frame(&shown, next, caps));
+            const std::string bytes = plat::render_frame(&shown, next, caps);
+            m.feed(bytes);
             expect_shows(m, next, "step " + std::to_string(step));
             shown = next;
         }

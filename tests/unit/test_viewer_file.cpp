@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "menu/next_state.h"
 #include "screen/kbd.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 #include "viewer/viewer.h"
 

@@ -1,0 +1,95 @@
+// Cover operations: cofactors, containment, the splitting variable, and the
+// small helpers the public header declares.
+#include "kesl/min/cube.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kesl::min {
+
+Cover cofactor(const Cover& f, const Cube& p) {
+    Cover out;
+    out.reserve(f.size());
+    for (const Cube& c : f)
+        if (intersects(c, p)) out.push_back(cofactor(c, p));
+    return out;
+}
+
+Cover single_cube_containment(Cover f) {
+    // Larger cubes first, so a cube can only be contained in one already kept.
+    std::stable_sort(f.begin(), f.end(),
+                     [](const Cube& a, const Cube& b) { return size_of(a) < size_of(b); });
+    Cover out;
+    out.reserve(f.size());
+    for (const Cube& c : f) {
+        bool inside = std::any_of(out.begin(), out.end(), [&](const Cube& k) { return contains(k, c); });
+        if (!inside) out.push_back(c);
+    }
+    return out;
+}
+
+bool has_universal(const Cover& f) {
+    return std::any_of(f.begin(), f.end(), [](const Cube& c) { return is_universal(c); });
+}
+
+Polarity polarity(const Cover& f) {
+    Polarity p;
+    for (const Cube& c : f) {
+        p.pos |= c.care & c.value;
+        p.neg |= c.care & ~c.value;
+    }
+    return p;
+}
+
+int split_variable(const Cover& f) {
+    std::array<int, 64> pos{}, neg{};
+    std::uint64_t used = 0;
+    for (const Cube& c : f) {
+        used |= c.care;
+        for (std::uint64_t m = c.care; m; m &= m - 1) {
+            int v = std::countr_zero(m);
+            if ((c.value >> v) & 1)
+                ++pos[v];
+            else
+                ++neg[v];
+        }
+    }
+    int best = -1;
+    long best_key = -1;
+    for (std::uint64_t m = used; m; m &= m - 1) {
+        int v = std::countr_zero(m);
+        bool binate = pos[v] > 0 && neg[v] > 0;
+        // Binate variables first, then by how many cubes use the variable,
+        // then by balance.
+        long key = (binate ? 1L << 40 : 0) + (long(pos[v] + neg[v]) << 20) + std::min(pos[v], neg[v]);
+        if (key > best_key) best_key = key, best = v;
+    }
+    return best;
+}
+
+bool evaluate(const Cover& f, std::uint64_t point) {
+    return std::any_of(f.begin(), f.end(), [&](const Cube& c) { return ((point ^ c.value) & c.care) == 0; });
+}
+
+int literals(const Cover& f) {
+    int n = 0;
+    for (const Cube& c : f) n += size_of(c);
+    return n;
+}
+
+bool covers(const Cover& f, const Cube& c) { return tautology(cofactor(f, c), 64); }
+
+bool implements(const Cover& f, const Cover& on, const Cover& dc, int nvars) {
+    (void)nvars;
+    Cover f_dc = f;
+    f_dc.insert(f_dc.end(), dc.begin(), dc.end());
+    for (const Cube& c : on)
+        if (!covers(f_dc, c)) return false;
+    Cover on_dc = on;
+    on_dc.insert(on_dc.end(), dc.begin(), dc.end());
+    for (const Cube& c : f)
+        if (!covers(on_dc, c)) return false;
+    return true;
+}
+
+}  // namespace kesl::min

@@ -1,0 +1,31 @@
+// Characters beyond the PC character set, for file names: UTF-8 decoding,
+// the columns a character takes in a terminal, and a name laid out in the
+// cells of its slot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace plat {
+
+// The code point of the valid UTF-8 sequence at the start of `bytes`
+// (shortest form, no surrogate), and its length; nothing when invalid.
+std::optional<char32_t> decode_utf8(std::string_view bytes, size_t& length);
+
+// Columns a code point takes: 2 for wide (East Asian wide and full-width,
+// emoji), 0 for combining marks, format and control characters, else 1.
+int unicode_width(char32_t code_point);
+
+// The cells of a name shown in a slot `width` columns wide, in attribute
+// `attr`. With utf8, each valid character that takes one or two columns is
+// a cell of its own (two cells, the second a kWideTail, when wide); every
+// other byte shows as its CP437 glyph, as the rest of the screen does. A
+// name wider than the slot is cut and ends with '~'. No padding is added.
+std::vector<Cell> name_cells(std::string_view name, size_t width, bool utf8, uint8_t attr);
+
+}  // namespace plat

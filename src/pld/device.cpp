@@ -1,0 +1,35 @@
+// Look-ups on the device model.
+#include "pld/device.h"
+
+namespace pld {
+
+const InputPin* Device::input(int pin) const {
+    for (const InputPin& in : inputs)
+        if (in.pin == pin) return &in;
+    return nullptr;
+}
+
+const OutputCell* Device::output(int pin) const {
+    for (const OutputCell& out : outputs)
+        if (out.pin == pin) return &out;
+    return nullptr;
+}
+
+int Device::pin_of_column(int column) const {
+    for (const InputPin& in : inputs)
+        if (in.column == column) return in.pin;
+    for (const OutputCell& out : outputs)
+        if (out.feedback == column) return out.pin;
+    return 0;
+}
+
+int Device::array_rows() const {
+    int rows = 0;
+    for (const OutputCell& out : outputs) {
+        if (out.last_row + 1 > rows) rows = out.last_row + 1;
+        if (out.oe_row + 1 > rows) rows = out.oe_row + 1;
+    }
+    return rows;
+}
+
+}  // namespace pld

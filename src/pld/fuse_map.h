@@ -1,0 +1,35 @@
+// A device's fuses, numbered from 0 as JEDEC numbers them. Each fuse holds
+// its JEDEC value: 0 the link is intact (the input line is connected to the
+// product term), 1 it is blown. A product-term row with every fuse intact
+// is always false; with every fuse blown, always true.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pld {
+
+class FuseMap {
+public:
+    FuseMap() = default;
+    explicit FuseMap(int count, int value = 0) : bits_(static_cast<std::size_t>(count), value ? 1 : 0) {}
+
+    int size() const { return static_cast<int>(bits_.size()); }
+    // Pre: 0 <= n < size().
+    int get(int n) const { return bits_[static_cast<std::size_t>(n)]; }
+    void set(int n, int value) { bits_[static_cast<std::size_t>(n)] = value ? 1 : 0; }
+    bool blown(int n) const { return get(n) != 0; }
+    // Sets fuses first .. first+count-1 to value.
+    void fill(int first, int count, int value);
+    // The JEDEC fuse checksum: the 16-bit sum of the map read as bytes of
+    // eight fuses, fuse 8k in bit 0 of byte k, the last byte padded with 0.
+    std::uint16_t checksum() const;
+
+    bool operator==(const FuseMap&) const = default;
+
+private:
+    std::vector<std::uint8_t> bits_;
+};
+
+}  // namespace pld

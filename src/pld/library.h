@@ -1,0 +1,54 @@
+// The device library (ZRM.DL): the devices the kit's programs know, as text.
+//
+//   ; a comment runs from ';' to the end of the line
+//   device P16R4            begins a device, named by its mnemonic
+//     part    ZRM16R4       the name listings show
+//     pins    20            package pins
+//     fuses   2048          fuses in the JEDEC map
+//     columns 32            input columns of the AND array (true, complement)
+//     power   20            supply pin
+//     ground  10            ground pin
+//     clock   1             clock pin of the registered cells (R devices)
+//     enable  11            active-low enable pin of the registered cells
+//     input   2 0           pin 2 drives columns 0 (true) and 1 (complement)
+//     output  19 comb rows=1-7 oe=0 feedback=2 invert
+//     output  17 reg rows=16-23 feedback=10 invert
+//     fuse    NAME 2192[-2193]  a named fuse (run) of the device
+//   end
+//
+// An output line gives the pin, the kind (comb or reg), the rows of its OR,
+// its enable row (comb only), the true column of its feedback, and whether
+// the buffer inverts; any other key NAME=FIRST[-LAST] names fuses of that
+// cell (e.g. a polarity bit). Keywords are case-insensitive. The whole file
+// is checked on load: pins in the package, no pin or column or row used
+// twice, rows and fuses inside the map.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pld/device.h"
+#include "pld/result.h"
+
+namespace pld {
+
+struct Library {
+    std::string path;
+    std::vector<Device> devices;
+
+    // The device of that mnemonic, without regard to case; nullptr if none.
+    const Device* find(std::string_view name) const;
+};
+
+// Parses library text; file names it in errors.
+Result<Library> parse_library(std::string_view text, const std::string& file);
+// Reads and parses the library at path.
+Result<Library> read_library(const std::string& path);
+
+// The default library's path: $ZRMLIB when set, else ZRM.DL beside the
+// program (exe_dir), else in ../share/zidez beside it; the file name is
+// tried as written, upper and lower case. Empty when none is found.
+std::string default_library(const std::string& exe_dir);
+
+}  // namespace pld

@@ -1,0 +1,287 @@
+// The device library reader: one keyword a line, checked as a whole at each
+// device's `end`.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <set>
+
+#include "pld/files.h"
+#include "pld/library.h"
+
+namespace pld {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool number(std::string_view s, int& out) {
+    if (s.empty()) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out >= 0;
+}
+
+// "A" or "A-B" with A <= B.
+bool range(std::string_view s, int& first, int& last) {
+    const size_t dash = s.find('-');
+    if (dash == std::string_view::npos) {
+        if (!number(s, first)) return false;
+        last = first;
+        return true;
+    }
+    return number(s.substr(0, dash), first) && number(s.substr(dash + 1), last) && first <= last;
+}
+
+class Reader {
+public:
+    Reader(const std::string& file) : file_(file) {}
+
+    Result<Library> run(std::string_view text) {
+        size_t pos = 0;
+        while (pos <= text.size() && failed_.message.empty()) {
+            const size_t end = std::min(text.find('\n', pos), text.size());
+            std::string_view line = text.substr(pos, end - pos);
+            ++line_;
+            line = line.substr(0, line.find(';'));
+            const auto words = words_of(line);
+            if (!words.empty()) statement(words);
+            if (end == text.size()) break;
+            pos = end + 1;
+        }
+        if (failed_.message.empty() && in_device_) {
+            line_ = device_line_;
+            fail("device " + dev_.name + " has no end");
+        }
+        if (!failed_.message.empty()) return failed_;
+        if (lib_.devices.empty()) return Error{file_, 0, 0, "no devices in the library"};
+        return lib_;
+    }
+
+private:
+    void fail(std::string message) {
+        if (failed_.message.empty()) failed_ = Error{file_, line_, 0, std::move(message)};
+    }
+
+    void statement(const std::vector<std::string_view>& w) {
+        const std::string key = upper(w[0]);
+        if (key == "DEVICE") return begin_device(w);
+        if (!in_device_) return fail("'" + std::string(w[0]) + "' outside a device");
+        if (key == "END") return end_device();
+        if (key == "INPUT") return input(w);
+        if (key == "OUTPUT") return output(w);
+        if (key == "FUSE") return field(w);
+        if (key == "PART") {
+            if (w.size() != 2) return fail("part takes one name");
+            dev_.part = std::string(w[1]);
+            return;
+        }
+        int* target = key == "PINS"      ? &dev_.pins
+                      : key == "FUSES"   ? &dev_.fuses
+                      : key == "COLUMNS" ? &dev_.columns
+                      : key == "POWER"   ? &dev_.power
+                      : key == "GROUND"  ? &dev_.ground
+                      : key == "CLOCK"   ? &dev_.clock
+                      : key == "ENABLE"  ? &dev_.enable
+                                         : nullptr;
+        if (!target) return fail("unknown keyword '" + std::string(w[0]) + "'");
+        if (w.size() != 2 || !number(w[1], *target)) return fail(key_lower(key) + " takes one number");
+    }
+
+    static std::string key_lower(std::string key) {
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    }
+
+    void begin_device(const std::vector<std::string_view>& w) {
+        if (in_device_) return fail("device " + dev_.name + " has no end");
+        if (w.size() != 2) return fail("device takes one name");
+        dev_ = Device{};
+        dev_.name = upper(w[1]);
+        if (lib_.find(dev_.name)) return fail("device " + dev_.name + " defined twice");
+        in_device_ = true;
+        device_line_ = line_;
+    }
+
+    void input(const std::vector<std::string_view>& w) {
+        InputPin in;
+        if (w.size() != 3 || !number(w[1], in.pin) || !number(w[2], in.column))
+            return fail("input takes a pin and a column");
+        dev_.inputs.push_back(in);
+    }
+
+    void output(const std::vector<std::string_view>& w) {
+        OutputCell out;
+        if (w.size() < 3 || !number(w[1], out.pin)) return fail("output takes a pin and a kind");
+        const std::string kind = upper(w[2]);
+        if (kind == "COMB") {
+            out.kind = CellKind::Combinational;
+        } else if (kind == "REG") {
+            out.kind = CellKind::Registered;
+        } else {
+            return fail("output kind must be comb or reg, not '" + std::string(w[2]) + "'");
+        }
+        bool have_rows = false;
+        for (size_t i = 3; i < w.size(); ++i) {
+            const size_t eq = w[i].find('=');
+            const std::string key = upper(w[i].substr(0, eq));
+            if (eq == std::string_view::npos) {
+                if (key != "INVERT") return fail("unknown output word '" + std::string(w[i]) + "'");
+                out.inverting = true;
+                continue;
+            }
+            int first = 0, last = 0;
+            if (!range(w[i].substr(eq + 1), first, last))
+                return fail("bad number or range in '" + std::string(w[i]) + "'");
+            if (key == "ROWS") {
+                out.first_row = first;
+                out.last_row = last;
+                have_rows = true;
+            } else if (key == "OE" && first == last) {
+                out.oe_row = first;
+            } else if (key == "FEEDBACK" && first == last) {
+                out.feedback = first;
+            } else if (key == "OE" || key == "FEEDBACK") {
+                return fail(key_lower(key) + " takes one number");
+            } else {
+                out.fields[key_lower(key)] = FuseRange{first, last - first + 1};
+            }
+        }
+        if (!have_rows) return fail("output " + std::to_string(out.pin) + " has no rows");
+        dev_.outputs.push_back(std::move(out));
+    }
+
+    void field(const std::vector<std::string_view>& w) {
+        int first = 0, last = 0;
+        if (w.size() != 3 || !range(w[2], first, last)) return fail("fuse takes a name and a fuse or range");
+        dev_.fields[key_lower(std::string(w[1]))] = FuseRange{first, last - first + 1};
+    }
+
+    void end_device() {
+        check_device();
+        if (!failed_.message.empty()) return;
+        if (dev_.part.empty()) dev_.part = dev_.name;
+        lib_.devices.push_back(std::move(dev_));
+        in_device_ = false;
+    }
+
+    void check_pin(int pin, const std::string& what, std::set<int>& used) {
+        if (pin < 1 || pin > dev_.pins)
+            return fail(what + " pin " + std::to_string(pin) + " is not in the package");
+        if (!used.insert(pin).second) fail("pin " + std::to_string(pin) + " used twice");
+    }
+
+    void check_column(int column, std::set<int>& used) {
+        if (column < 0 || column % 2 != 0 || column + 1 >= dev_.columns)
+            return fail("column " + std::to_string(column) + " is not an even column of the array");
+        if (!used.insert(column).second) fail("column " + std::to_string(column) + " used twice");
+    }
+
+    void check_range(const FuseRange& r, const std::string& what) {
+        if (r.first + r.count > dev_.fuses)
+            fail(what + " lies outside the " + std::to_string(dev_.fuses) + " fuses");
+    }
+
+    void check_device() {
+        const std::string d = "device " + dev_.name + ": ";
+        if (dev_.pins <= 0 || dev_.fuses <= 0 || dev_.columns <= 0)
+            return fail(d + "pins, fuses and columns must be given");
+        std::set<int> pins, columns, rows;
+        for (int p : {dev_.power, dev_.ground, dev_.clock, dev_.enable})
+            if (p != 0) check_pin(p, d + "power, ground, clock or enable", pins);
+        for (const InputPin& in : dev_.inputs) {
+            check_pin(in.pin, d + "input", pins);
+            check_column(in.column, columns);
+        }
+        for (const OutputCell& out : dev_.outputs) {
+            const std::string o = d + "output " + std::to_string(out.pin) + ": ";
+            check_pin(out.pin, o, pins);
+            if (out.feedback >= 0) check_column(out.feedback, columns);
+            if (out.registered() && (dev_.clock == 0 || dev_.enable == 0))
+                fail(o + "a registered output needs the device's clock and enable pins");
+            if (out.registered() && out.oe_row >= 0) fail(o + "a registered output has no enable row");
+            std::vector<int> cell_rows;
+            for (int r = out.first_row; r <= out.last_row; ++r) cell_rows.push_back(r);
+            if (out.oe_row >= 0) cell_rows.push_back(out.oe_row);
+            for (int row : cell_rows) {
+                if (row >= dev_.rows()) fail(o + "row " + std::to_string(row) + " is outside the map");
+                if (!rows.insert(row).second) fail(o + "row " + std::to_string(row) + " used twice");
+            }
+            for (const auto& [name, r] : out.fields) check_range(r, o + name);
+        }
+        for (const auto& [name, r] : dev_.fields) check_range(r, d + "fuse " + name);
+        if (dev_.outputs.empty()) fail(d + "no outputs");
+    }
+
+    std::string file_;
+    int line_ = 0;
+    bool in_device_ = false;
+    int device_line_ = 0;
+    Device dev_;
+    Library lib_;
+    Error failed_;
+};
+
+}  // namespace
+
+const Device* Library::find(std::string_view name) const {
+    const std::string u = upper(name);
+    for (const Device& d : devices)
+        if (d.name == u) return &d;
+    return nullptr;
+}
+
+Result<Library> parse_library(std::string_view text, const std::string& file) {
+    Result<Library> lib = Reader(file).run(text);
+    if (lib) lib->path = file;
+    return lib;
+}
+
+Result<Library> read_library(const std::string& path) {
+    Result<std::string> text = read_file(path);
+    if (!text) return Error{path, 0, 0, "cannot read the device library: " + text.error().message};
+    return parse_library(text.value(), path);
+}
+
+namespace {
+
+// dir/name as written, upper-cased or lower-cased, the first that exists.
+std::string found_in(const std::string& dir, const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& n : {name, upper(name), lower})
+        if (file_exists(dir + n)) return dir + n;
+    return {};
+}
+
+}  // namespace
+
+std::string default_library(const std::string& exe_dir) {
+    const char* env = std::getenv("ZRMLIB");
+    if (env && *env) return env;
+    if (exe_dir.empty()) return {};
+    std::string dir = exe_dir;
+    if (dir.back() != '/') dir += '/';
+    for (const std::string& d : {dir, dir + "../share/zidez/"}) {
+        std::string path = found_in(d, "ZRM.DL");
+        if (!path.empty()) return path;
+    }
+    return {};
+}
+
+}  // namespace pld

@@ -1,0 +1,128 @@
+// The device library: the kit's nine devices as their data sheets give
+// them, and the checks made on load.
+#include <gtest/gtest.h>
+
+#include "pld/library.h"
+
+namespace {
+
+const pld::Library& kit_library() {
+    static const pld::Result<pld::Library> lib = pld::read_library(ZRM_KIT_DIR "/ZRM.DL");
+    if (!lib) ADD_FAILURE() << lib.error().text();
+    return lib.value();
+}
+
+struct DeviceCase {
+    const char* name;
+    int pins, fuses, columns, registered, terms_each, clock, enable;
+    int first_output_pin;  // the cell of rows 0.., pin of the highest output
+};
+
+TEST(Library, KitDevicesHaveTheirDataSheetShape) {
+    const DeviceCase cases[] = {
+        {"P16L8", 20, 2048, 32, 0, 7, 0, 0, 19},  {"P16R4", 20, 2048, 32, 4, 7, 1, 11, 19},
+        {"P16R6", 20, 2048, 32, 6, 7, 1, 11, 19}, {"P16R8", 20, 2048, 32, 8, 8, 1, 11, 19},
+        {"P20L8", 24, 2560, 40, 0, 7, 0, 0, 22},  {"P20R4", 24, 2560, 40, 4, 7, 1, 13, 22},
+        {"P20R6", 24, 2560, 40, 6, 7, 1, 13, 22}, {"P20R8", 24, 2560, 40, 8, 8, 1, 13, 22},
+        {"P20L10", 24, 1600, 40, 0, 3, 0, 0, 23},
+    };
+    const pld::Library& lib = kit_library();
+    EXPECT_EQ(lib.devices.size(), std::size(cases));
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pld::Device* d = lib.find(c.name);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->pins, c.pins);
+        EXPECT_EQ(d->fuses, c.fuses);
+        EXPECT_EQ(d->columns, c.columns);
+        EXPECT_EQ(d->clock, c.clock);
+        EXPECT_EQ(d->enable, c.enable);
+        EXPECT_EQ(d->array_rows() * d->columns, d->fuses);
+        EXPECT_EQ(d->outputs.front().pin, c.first_output_pin);
+        EXPECT_EQ(d->outputs.front().first_row, d->outputs.front().registered() ? 0 : 1);
+        int registered = 0;
+        for (const pld::OutputCell& out : d->outputs) {
+            registered += out.registered();
+            EXPECT_TRUE(out.inverting);
+            // Combinational cells: one enable row and the rest OR terms;
+            // registered cells: all rows OR terms, enabled by the pin.
+            EXPECT_EQ(out.terms(), out.registered() ? c.terms_each + (c.terms_each == 7) : c.terms_each);
+            EXPECT_EQ(out.oe_row >= 0, !out.registered());
+        }
+        EXPECT_EQ(registered, c.registered);
+        // Every column pair of the array is driven by exactly one signal.
+        for (int col = 0; col < d->columns; col += 2) EXPECT_NE(d->pin_of_column(col), 0) << "column " << col;
+    }
+}
+
+TEST(Library, FindIgnoresCase) {
+    EXPECT_NE(kit_library().find("p16r4"), nullptr);
+    EXPECT_EQ(kit_library().find("P22V10"), nullptr);
+}
+
+TEST(Library, KnownFeedbackAndRowsOfP16R4) {
+    const pld::Device* d = kit_library().find("P16R4");
+    ASSERT_NE(d, nullptr);
+    const pld::OutputCell* q = d->output(17);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(q->registered());
+    EXPECT_EQ(d->fuse(q->first_row, 0), 512);
+    EXPECT_EQ(d->pin_of_column(10), 17);
+    EXPECT_EQ(d->input(2)->column, 0);
+    EXPECT_EQ(d->input(1), nullptr);  // the clock reaches no column
+    EXPECT_EQ(d->output(19)->oe_row, 0);
+}
+
+TEST(Library, ExtraFuseFieldsAreKept) {
+    const char* text =
+        "device G\n pins 20\n fuses 2100\n columns 32\n input 2 0\n"
+        " output 19 comb rows=1-7 oe=0 xor=2048 ptd=2050-2057\n fuse syn 2099\nend\n";
+    const auto lib = pld::parse_library(text, "T.DL");
+    ASSERT_TRUE(lib) << lib.error().text();
+    const pld::Device& d = lib->devices[0];
+    EXPECT_EQ(d.fields.at("syn").first, 2099);
+    EXPECT_EQ(d.outputs[0].fields.at("xor").first, 2048);
+    EXPECT_EQ(d.outputs[0].fields.at("ptd").count, 8);
+    EXPECT_FALSE(d.outputs[0].inverting);
+    EXPECT_EQ(d.part, "G");
+}
+
+TEST(Library, ErrorsNameTheLine) {
+    const std::string head = "device X\n pins 20\n fuses 64\n columns 32\n";
+    struct Case {
+        std::string text;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"", 0, "no devices"},
+        {"pins 20\n", 1, "outside a device"},
+        {head + " input 2 0\n", 1, "has no end"},
+        {head + " input 21 0\n output 19 comb rows=1 oe=0\nend\n", 7, "input pin 21 is not in the package"},
+        {head + " input 2 0\n input 3 0\n output 19 comb rows=1 oe=0\nend\n", 8, "column 0 used twice"},
+        {head + " input 2 1\n output 19 comb rows=1 oe=0\nend\n", 7, "column 1 is not an even column"},
+        {head + " output 19 comb rows=0-1 oe=1\nend\n", 6, "row 1 used twice"},
+        {head + " output 19 comb rows=1-2 oe=0\nend\n", 6, "row 2 is outside the map"},
+        {head + " output 19 reg rows=0-1\nend\n", 6, "needs the device's clock and enable pins"},
+        {head + " output 19 latch rows=0\nend\n", 5, "kind must be comb or reg"},
+        {head + " output 19 comb rows=a-b\nend\n", 5, "bad number or range"},
+        {head + " colour red\nend\n", 5, "unknown keyword 'colour'"},
+        {head + " output 19 comb rows=1 oe=0\nend\n" + head, 7, "device X defined twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto lib = pld::parse_library(c.text, "T.DL");
+        ASSERT_FALSE(lib);
+        EXPECT_EQ(lib.error().file, "T.DL");
+        EXPECT_EQ(lib.error().line, c.line);
+        EXPECT_NE(lib.error().message.find(c.message), std::string::npos) << lib.error().message;
+    }
+}
+
+TEST(Library, UnreadableFileIsAnError) {
+    const auto lib = pld::read_library("/nonexistent/ZRM.DL");
+    ASSERT_FALSE(lib);
+    EXPECT_EQ(lib.error().text().rfind("/nonexistent/ZRM.DL: cannot read the device library", 0), 0u)
+        << lib.error().text();
+}
+
+}  // namespace
