@@ -9,6 +9,7 @@
 // Every function here is a C function called from Lua: a Lua error or a
 // budget stop leaves it by longjmp, so none holds a C++ object with a
 // destructor.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,13 +19,16 @@
 namespace sbx {
 namespace {
 
-constexpr lua_Integer kBatch = kHookEvery;  // element operations paid for at once
+// An element moved through the C API costs about what eight instructions
+// of the virtual machine cost; they are paid for a batch at a time.
+constexpr uint64_t kStepsPerElement = 8;
+constexpr lua_Integer kBatch = 128;
 constexpr uint64_t kBytesPerStep = 16;      // bytes copied or scanned per step of the budget
 constexpr uint64_t kCopiesPerStep = 8;      // short copies (string.rep's pieces) per step
 
 // Pays for one more element operation; a batch at a time.
 inline void pay(lua_State* L, lua_Integer& done) {
-    if (++done % kBatch == 0) charge(L, static_cast<int>(kBatch - 1));
+    if (++done % kBatch == 0) charge_work(L, kBatch * kStepsPerElement);
 }
 
 lua_Integer length_of(lua_State* L, int arg) {
@@ -53,13 +57,19 @@ int rep(lua_State* L) {
     luaL_Buffer b;
     char* p = luaL_buffinitsize(L, &b, total);  // the memory budget refuses what it cannot hold
     charge_work(L, count / kCopiesPerStep + total / kBytesPerStep);
-    for (uint64_t i = 0; i < count; ++i) {
-        std::memcpy(p, s, len);
-        p += len;
-        if (sep_len > 0 && i + 1 < count) {
-            std::memcpy(p, sep, sep_len);
-            p += sep_len;
-        }
+    // One piece and its separator, then the part written so far copied
+    // after itself until the whole is there: a few copies, however many
+    // pieces.
+    std::memcpy(p, s, len);
+    size_t done = len;
+    if (count > 1) {
+        std::memcpy(p + done, sep, sep_len);
+        done += sep_len;
+    }
+    while (done < total) {
+        const size_t part = std::min(done, total - done);
+        std::memcpy(p + done, p, part);
+        done += part;
     }
     luaL_pushresultsize(&b, total);
     return 1;
@@ -167,7 +177,7 @@ int unpack(lua_State* L) {
     const lua_Unsigned n = static_cast<lua_Unsigned>(e) - static_cast<lua_Unsigned>(i);
     if (n >= static_cast<unsigned>(INT_MAX) || !lua_checkstack(L, static_cast<int>(n + 1)))
         return luaL_error(L, "too many results to unpack");
-    charge_work(L, n + 1);
+    charge_work(L, (n + 1) * kStepsPerElement);
     for (; i < e; ++i) lua_geti(L, 1, i);
     lua_geti(L, 1, e);
     return static_cast<int>(n + 1);
@@ -189,7 +199,7 @@ int sort(lua_State* L) {
     if (n > 1) {
         uint64_t log2 = 1;
         while ((uint64_t{1} << log2) < static_cast<uint64_t>(n) && log2 < 63) ++log2;
-        charge_work(L, static_cast<uint64_t>(n) * log2);
+        charge_work(L, static_cast<uint64_t>(n) * log2 * kStepsPerElement);
     }
     return call_original(L);
 }

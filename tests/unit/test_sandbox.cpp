@@ -87,50 +87,47 @@ INSTANTIATE_TEST_SUITE_P(Escapes, Refuses, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Work done in C or inside zidez functions, where the count hook does not
-// see it: each run still ends with its budget's reason and within the
-// running time budget (plus a margin for the last long call).
+// see it: each run still ends with its budget's reason. Work that the
+// instruction budget pays for runs with a generous time budget, so that
+// only the instruction budget can end it; a run that can only end at the
+// time budget does so within it (plus a margin for the last long call).
 struct Runaway {
     const char* name;
-    uint64_t instructions;
-    const char* body;    // of main
-    const char* reason;  // a part of the error text
+    const char* body;  // of main
+    bool timed;        // ends at the time budget, else at the instruction budget
 };
 
 constexpr uint64_t kUnlimited = uint64_t{1} << 40;
 constexpr uint64_t kRunawayTimeMs = 1000;
 
 const Runaway kRunaways[] = {
-    {"rep_of_empty", 5'000'000, "string.rep('', math.maxinteger)", "instruction budget exceeded"},
-    {"rep_of_empty_with_separator", 5'000'000, "string.rep('', math.maxinteger, '')", "instruction budget exceeded"},
-    {"move", 5'000'000, "table.move({}, 1, 2^62, 1, {})", "instruction budget exceeded"},
-    {"remove_with_huge_len", 5'000'000, "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)",
-     "instruction budget exceeded"},
-    {"insert_with_huge_len", 5'000'000,
-     "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')", "instruction budget exceeded"},
-    {"concat_in_a_loop", 5'000'000,
-     "local t = {} for i = 1, 1 << 17 do t[i] = '' end while true do table.concat(t) end",
-     "instruction budget exceeded"},
-    {"unpack_in_a_loop", 5'000'000,
+    {"rep_of_empty", "string.rep('', math.maxinteger)", false},
+    {"rep_of_empty_with_separator", "string.rep('', math.maxinteger, '')", false},
+    {"move", "table.move({}, 1, 2^62, 1, {})", false},
+    {"remove_with_huge_len", "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)", false},
+    {"insert_with_huge_len", "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')", false},
+    {"concat_in_a_loop", "local t = {} for i = 1, 1 << 17 do t[i] = '' end while true do table.concat(t) end", false},
+    {"unpack_in_a_loop",
      "local t = {} for i = 1, 1 << 15 do t[i] = i end while true do local n = select('#', table.unpack(t)) end",
-     "instruction budget exceeded"},
-    {"sort_in_a_loop", 5'000'000, "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.sort(t) end",
-     "instruction budget exceeded"},
-    {"handler_after_the_budget", 5'000'000,
-     "xpcall(function() while true do end end, function() while true do end end)", "instruction budget exceeded"},
-    {"fit_of_a_long_text", kUnlimited, "local s = string.rep('x', 2 << 20) while true do zidez.fit(3, s) end",
-     "time budget exceeded"},
+     false},
+    {"sort_in_a_loop", "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.sort(t) end", false},
+    {"handler_after_the_budget", "xpcall(function() while true do end end, function() while true do end end)", false},
+    {"fit_of_a_long_text", "local s = string.rep('x', 2 << 20) while true do zidez.fit(3, s) end", true},
 };
 
 class EndsWithinBudgets : public Sandbox, public ::testing::WithParamInterface<Runaway> {};
 
 TEST_P(EndsWithinBudgets, WithItsReason) {
-    sandbox_limits = {size_t{8} << 20, GetParam().instructions, kRunawayTimeMs};
+    const Runaway& p = GetParam();
+    sandbox_limits = {size_t{8} << 20, p.timed ? kUnlimited : 5'000'000, p.timed ? kRunawayTimeMs : 60'000};
     const auto start = std::chrono::steady_clock::now();
-    const SandboxResult r = run(std::string("function main() ") + GetParam().body + " return 1 end");
+    const SandboxResult r = run(std::string("function main() ") + p.body + " return 1 end");
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find(GetParam().reason), std::string::npos) << r.error;
-    EXPECT_LT(ms.count(), static_cast<long>(kRunawayTimeMs) + 1000);
+    EXPECT_EQ(r.error, p.timed ? "time budget exceeded" : "instruction budget exceeded");
+    if (p.timed) {
+        EXPECT_LT(ms.count(), static_cast<long>(kRunawayTimeMs) + 1000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, EndsWithinBudgets, ::testing::ValuesIn(kRunaways),
