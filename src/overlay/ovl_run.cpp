@@ -42,10 +42,29 @@ std::string overlay_file(const std::string& path) {
     return dir_find(file, found, 0x01, 0) ? dir_found_path : file;
 }
 
+// The overlay file's descriptor, closed on every way out: a fatal error
+// may come back as an exception (tests, fuzzing) instead of ending the
+// program.
+class OverlayFd {
+public:
+    explicit OverlayFd(int fd) : fd_(fd) {}
+    ~OverlayFd() { close(); }
+    OverlayFd(const OverlayFd&) = delete;
+    OverlayFd& operator=(const OverlayFd&) = delete;
+    int get() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+private:
+    int fd_;
+};
+
 }  // namespace
 
 int ovl_run(const std::string& path) {
-    const int fd = ::open(overlay_file(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    OverlayFd file(::open(overlay_file(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int fd = file.get();
     struct stat st{};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fatal(10, path);
     std::string header, code, data;
@@ -59,6 +78,6 @@ int ovl_run(const std::string& path) {
     if (code_address < OVL_CODE_BASE || data_address < OVL_DATA_BASE) fatal(60, path);
     if (read_full(fd, code, code_size) < code_size) fatal(50, path);
     if (read_full(fd, data, data_size) < data_size) fatal(50, path);
-    ::close(fd);
+    file.close();
     return ovl_enter(code, data, path);
 }

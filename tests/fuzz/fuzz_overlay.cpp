@@ -2,7 +2,10 @@
 // ovl_find accepts exactly the files whose two address words are right,
 // and ovl_run either ends the program with code 100 and the message of the
 // first check that fails, in the order the loader tests them, or enters
-// the code image (Lua source) in the sandbox and gives a state back.
+// the code image (Lua source) in the sandbox and gives a state back. No way
+// out leaves a descriptor open.
+#include <dirent.h>
+
 #include <cstdio>
 #include <string>
 
@@ -35,6 +38,15 @@ int expected_error(const std::string& b) {
     return 0;
 }
 
+int open_fds() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,5 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     plat::set_exit_handler({});
+    static const int fds = open_fds();
+    fz::require(open_fds() == fds);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Overlay search along PATH, the header check of ovl_find with its
 // messages, and every fatal error of the loader.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,16 @@ std::string header(unsigned magic, unsigned code_address, unsigned code_size, un
         h += static_cast<char>(w >> 8);
     }
     return h;
+}
+
+// Descriptors the process holds open.
+int open_fds() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) ++n;
+        closedir(d);
+    }
+    return n;
 }
 
 class Overlay : public ::testing::Test {
@@ -118,6 +129,7 @@ class Fatal : public Overlay, public ::testing::WithParamInterface<FatalCase> {}
 
 TEST_P(Fatal, EndsWithCode100AndItsMessage) {
     cwd.file("CONFIG.OVR", GetParam().bytes);
+    const int fds = open_fds();
     try {
         ovl_run("CONFIG");
         FAIL() << "ovl_run returned";
@@ -125,6 +137,7 @@ TEST_P(Fatal, EndsWithCode100AndItsMessage) {
         EXPECT_EQ(e.code, 100);
         EXPECT_EQ(e.text, "Error " + std::to_string(GetParam().error) + " loading overlay: CONFIG");
     }
+    EXPECT_EQ(open_fds(), fds) << "the overlay file was left open";
 }
 
 const std::string kGood = header(OVL_MAGIC, OVL_CODE_BASE, 3, OVL_DATA_BASE, 2, 10);
@@ -149,6 +162,13 @@ TEST_F(Overlay, MissingFileIsError10) {
         EXPECT_EQ(e.code, 100);
         EXPECT_EQ(e.text, "Error 10 loading overlay: " + cwd.path + "/GONE");
     }
+}
+
+TEST_F(Overlay, DirectoryInItsPlaceIsError10AndIsClosed) {
+    cwd.dir("CONFIG.ovr");
+    const int fds = open_fds();
+    EXPECT_THROW(ovl_run("CONFIG"), zt::FatalExit);
+    EXPECT_EQ(open_fds(), fds);
 }
 
 TEST_F(Overlay, DataUpToTheLimitLoads) {
