@@ -158,7 +158,9 @@ int dir_browse(std::string& path, std::string& mask, std::string& name) {
         case KEY_HOME:
         case KEY_PGUP:
         case KEY_PGDN:
-            dir_draw_list(dir_entry_at(dir_page_top));
+            // From the current entry: the first of the new page after a move,
+            // the one under the cursor when the key dismissed the command list.
+            dir_draw_list(current);
             break;
         default:
             if (key < 0x100) {

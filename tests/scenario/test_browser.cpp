@@ -225,6 +225,24 @@ TEST_F(Browser, PresetOfTheLastPick) {
     EXPECT_EQ(input_row(), ">" + std::string(35, ' '));
 }
 
+// The key that dismisses the command list moves no cursor; Home, PgUp and
+// PgDn then draw the page from the entry under the cursor.
+TEST_F(Browser, PageKeyAfterTheCommandListDrawsFromTheCurrentEntry) {
+    for (int i = 1; i <= 41; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "A%02d.PLD", i);
+        t.file(name);
+    }
+    for (uint16_t key : {kPgDn, kHome, kPgUp}) {
+        dir_sort_on = 0;
+        ASSERT_EQ(pick({kF3, kDown, kF1, key}, "*.PLD"), -1);
+        EXPECT_EQ(dir_cursor, 3) << std::hex << key;
+        EXPECT_EQ(slot(0) + slot(1), "A03.PLD     A04.PLD     ") << std::hex << key << h.dump();
+        EXPECT_EQ(slot_attr(0), 0x71) << std::hex << key;
+        EXPECT_EQ(slot_attr(2), 0x17) << std::hex << key;
+    }
+}
+
 TEST_F(Browser, CommandListSortAndMask) {
     t.file("b.pld");
     t.file("a.pld");
