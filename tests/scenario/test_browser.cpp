@@ -189,6 +189,27 @@ TEST_F(Browser, TypedNames) {
     EXPECT_EQ(picked_path, t.path + "/a.pld");
 }
 
+// A typed name is remembered as the next preset when dir_find finds a
+// file for it, wildcards and all; it is picked whole as typed.
+TEST_F(Browser, TypedNameThatFindsAFileIsRemembered) {
+    t.file("A.PLD");
+    t.file("B.PLD");
+    // The preset before each pick has another extension, so it is not offered.
+    const std::pair<const char*, const char*> cases[] = {
+        {"?.PLD", "?.PLD"},      // a mask that matches
+        {"b.pld", "b.pld"},      // another case of an existing name
+        {"Z?.PLD", "keep.SI"},   // matches nothing: the last one stays
+        {"NEW.PLD", "keep.SI"},  // a new file
+    };
+    for (const auto& [typed, remembered] : cases) {
+        last_picked = "keep.SI";
+        h.text(typed);
+        ASSERT_EQ(pick({kEnter}, "*.PLD"), 1) << typed;
+        EXPECT_EQ(picked_path, typed);
+        EXPECT_EQ(last_picked, remembered) << typed;
+    }
+}
+
 TEST_F(Browser, TypedMoves) {
     t.file("kit/sub/x.pld");
     current_path = t.path + "/kit/sub/";
