@@ -42,7 +42,9 @@ add_custom_target(kit ALL DEPENDS ${ZIDEZ_KIT_FILES})
 install(FILES ${ZIDEZ_KIT_FILES} DESTINATION share/zidez)
 install(FILES ${CMAKE_SOURCE_DIR}/kit/ZIDEZ.CFG DESTINATION share/zidez/demo)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/kit/demo/ DESTINATION share/zidez/demo)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/KESL ${CMAKE_SOURCE_DIR}/kit/bin/TOVA ${CMAKE_SOURCE_DIR}/kit/bin/TESK
+# The demo kit's own copy of the device library, for option u to pick.
+install(FILES ${CMAKE_SOURCE_DIR}/kit/ZRM.DL DESTINATION share/zidez/demo)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/TOVA ${CMAKE_SOURCE_DIR}/kit/bin/TESK
                  ${CMAKE_SOURCE_DIR}/kit/bin/EDLIN
         DESTINATION share/zidez/demo/bin)
 

@@ -5,11 +5,14 @@
 -- (zidez.STATE_MENU, or zidez.STATE_KEEP_MESSAGE to keep a message shown).
 --
 -- The configuration file (ZIDEZ.CFG unless named on the command line) is
--- looked up like the kit files: the current directory, PATH, then the kit
--- directories. Its lines are `key = value`; blank lines and lines starting
+-- looked for in the current directory, the user's configuration directory
+-- ($XDG_CONFIG_HOME/zidez/, default ~/.config/zidez/), then like the kit
+-- files: PATH, then the kit directories. Its lines are `key = value`; blank lines and lines starting
 -- with '#' or ';' are comments; keys are case-insensitive; a value in
--- double quotes keeps its blanks. A missing file is no error. A faulty line
--- is reported in the Message Center and the rest of the file still applies.
+-- double quotes keeps its blanks. A missing file is no error unless it was
+-- named on the command line. A faulty line is reported in the Message
+-- Center (the first, and how many more) and the rest of the file still
+-- applies; every fault goes to zidez.config_fault for --check-config.
 --
 -- Every loop here is plain Lua over the text, and patterns are used only
 -- where they run in linear time, so a hostile file cannot stall start-up.
@@ -142,16 +145,27 @@ local function apply(line)
   return action(value), key
 end
 
+-- "N more errors" points to the command that lists them all.
+local function more_errors(name, count)
+  zidez.print(3, 7, "C", count .. (count == 1 and " more error" or " more errors") .. "; to list all:")
+  local command = "zidez --check-config " .. name
+  if #command > 35 then command = "zidez --check-config" end
+  zidez.print(3, 8, "C", command)
+end
+
 local function report(name, faults)
   local f = faults[1]
   zidez.clear(3)
+  if f.missing then
+    zidez.print(3, 4, "C", "Configuration file not found:")
+    zidez.print(3, 5, "C", zidez.fit(3, name))
+    return
+  end
   zidez.print(3, 3, "C", "Configuration error")
   local where = f.line and (name .. " line " .. f.line) or name
   zidez.print(3, 4, "C", zidez.fit(3, where))
   zidez.print(3, 5, "C", f.reason)
-  if #faults > 1 then
-    zidez.print(3, 7, "C", (#faults - 1) .. (#faults == 2 and " more error" or " more errors") .. " in the file")
-  end
+  if #faults > 1 then more_errors(name, #faults - 1) end
 end
 
 -- Without an editor key: $VISUAL, else $EDITOR, when set.
@@ -165,9 +179,11 @@ local function editor_from_environment()
 end
 
 function main(_, config_file_name)
-  local path = zidez.find_file(config_file_name)
+  local path = zidez.find_config(config_file_name)
   local faults, editor_set = {}, false
-  if path then
+  if not path and zidez.config_named() then
+    faults[1] = {missing = true, reason = "configuration file not found"}
+  elseif path then
     local text, why = zidez.read_file(path)
     if not text then
       faults[1] = {reason = "cannot read it: " .. why}
@@ -180,6 +196,7 @@ function main(_, config_file_name)
     end
   end
   if not editor_set then editor_from_environment() end
+  for _, f in ipairs(faults) do zidez.config_fault(path or config_file_name, f.line or 0, f.reason) end
   if #faults > 0 then
     report(path or config_file_name, faults)
     return zidez.STATE_KEEP_MESSAGE

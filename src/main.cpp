@@ -1,5 +1,6 @@
-// zidez: the program entry. --help and --version are answered on standard
-// output without touching the screen; otherwise zidez takes the terminal,
+// zidez: the program entry. --help, --version and --check-config are
+// answered on standard output without touching the screen, a wrong command
+// line on standard error with exit status 2; otherwise zidez takes the terminal,
 // runs the shell, and gives the terminal back on every way out.
 #include <cerrno>
 #include <cstdio>
@@ -11,23 +12,10 @@
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "shell/options.h"
 #include "shell/shell.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: zidez [CONFIGFILE]\n"
-    "Menu front-end of the ZRM Starter Kit for programmable-logic designs.\n"
-    "\n"
-    "  CONFIGFILE   configuration file to read at start-up (default ZIDEZ.CFG)\n"
-    "  --help       show this text and exit\n"
-    "  --version    show the version and exit\n";
-
-bool has_option(const std::vector<std::string>& args, const char* option) {
-    for (const std::string& a : args)
-        if (a == option) return true;
-    return false;
-}
 
 // Answers on standard output. A text that cannot be written (a full disk,
 // a closed pipe) is an error, not a success.
@@ -40,9 +28,21 @@ int answer(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (has_option(args, "--help")) return answer(kUsage);
-    if (has_option(args, "--version")) return answer(std::string("zidez ") + ZIDEZ_VERSION + "\n");
+    const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+    case Options::Action::Help: return answer(OPTIONS_HELP);
+    case Options::Action::Version: return answer(std::string("zidez ") + ZIDEZ_VERSION + "\n");
+    case Options::Action::Error:
+        std::fprintf(stderr, "zidez: %s\n%s", options.error.c_str(), OPTIONS_USAGE);
+        return EXIT_USAGE;
+    case Options::Action::CheckConfig: {
+        std::string report;
+        const int status = shell_check_config(options.files, report);
+        return answer(report) != 0 ? 1 : status;
+    }
+    case Options::Action::Run: break;
+    }
+    const std::vector<std::string>& args = options.files;
 
     std::string error;
     auto terminal = plat::TerminalBackend::open(error);

@@ -63,7 +63,7 @@ void dir_draw_list(const DirEntry* first) {
     int row = 1, col = 2;
     for (size_t i = static_cast<size_t>(first - dir_entries.data()); i < dir_entries.size(); ++i) {
         DirEntry& e = dir_entries[i];
-        win_printf_at(PANE_DIRECTORY, row + 1, col, "%s", e.name.substr(0, kSlot));
+        win_print_name_at(PANE_DIRECTORY, row + 1, col, e.name, kSlot);
         e.row = static_cast<int16_t>(row);
         e.column = static_cast<int16_t>(col);
         if (e.is_dir()) dir_paint_entry(e, false);

@@ -48,8 +48,11 @@ void close_list_dir() {
 // The whole directory in one listing (plat::find_all: no system call per
 // entry), straight into the list, at most one entry past the cap, which is
 // kept out of the list but leaves its attribute. False when nothing
-// matches; the heap running out counts as a full list.
-bool list_matching(const std::string& pattern, int attributes, bool& over_cap, bool& no_memory) {
+// matches; the heap running out counts as a full list. With fallback, the
+// listing of that mask when nothing matches, from the same read where it
+// can (fell_back then set).
+bool list_matching(const std::string& pattern, int attributes, bool& over_cap, bool& no_memory,
+                   const std::string* fallback = nullptr, bool* fell_back = nullptr) {
     const size_t limit = dir_entry_cap == SIZE_MAX ? SIZE_MAX : dir_entry_cap + 1;
     size_t found = 0;
     std::string past_cap;  // the name one past the cap, for dir_found_attr
@@ -72,7 +75,7 @@ bool list_matching(const std::string& pattern, int attributes, bool& over_cap, b
     };
     bool listed = false;
     try {
-        listed = plat::find_all(pattern, attributes, limit, to) && found > 0;
+        listed = plat::find_all(pattern, attributes, limit, to, fallback, fell_back) && found > 0;
     } catch (const std::bad_alloc&) {
         no_memory = true;
         listed = !dir_entries.empty();
@@ -89,7 +92,8 @@ bool list_matching(const std::string& pattern, int attributes, bool& over_cap, b
 }  // namespace
 
 // Pre: path is empty or ends in the separator. The list is taken in one
-// piece; dir_found_attr ends as the last entry found leaves it (sizes are
+// piece (a mask that matches nothing falls back to "*.*" on the names of
+// the same read); dir_found_attr ends as the last entry found leaves it (sizes are
 // not read for a listing, so dir_found_size stays as it was). A list over
 // the cap (it stands in for an exhausted heap, so a huge directory cannot
 // stall the screen) keeps the entries up to the cap and returns 255.
@@ -97,11 +101,18 @@ int dir_read(const std::string& path, std::string& mask, int attributes) {
     dir_free_list();
     dir_count = 0;
     int result = 1;
-    bool over_cap = false, no_memory = false;
-    if (!list_matching(path + mask, attributes, over_cap, no_memory)) {
+    bool over_cap = false, no_memory = false, fell_back = false;
+    const std::string all = "*.*";
+    const bool listed = list_matching(path + mask, attributes, over_cap, no_memory, mask == all ? nullptr : &all,
+                                      &fell_back);
+    if (fell_back) {
+        mask = all;
+        result = 2;
+        if (!listed) return no_memory ? 255 : 0;
+    } else if (!listed) {
         if (no_memory) return 255;
-        if (mask == "*.*") return 0;
-        mask = "*.*";
+        if (mask == all) return 0;
+        mask = all;
         result = 2;
         if (!list_matching(path + mask, attributes, over_cap, no_memory)) return no_memory ? 255 : 0;
     }

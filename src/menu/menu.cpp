@@ -121,10 +121,7 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
 }
 
 void menu_paint_bar(int row, int first, int last, uint8_t attr) {
-    for (int col = first; col <= last; ++col) {
-        const uint16_t cell = vid_read_cell(row, col);
-        vid_write_cell(row, col, static_cast<uint16_t>(attr << 8 | (cell & 0xFF)));
-    }
+    for (int col = first; col <= last; ++col) vid_write_attr(row, col, attr);
 }
 
 void menu_show_macro() { win_border_printf(PANE_MAIN_MENU, 'C', "%s", macro_buffer); }

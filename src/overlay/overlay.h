@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr uint16_t OVL_MAGIC = 0x00F2;
 inline constexpr uint16_t OVL_CODE_BASE = 0x8367;
@@ -10,6 +11,18 @@ inline constexpr uint16_t OVL_DATA_BASE = 0x4118;
 inline constexpr uint32_t OVL_DATA_AREA = 9472;
 
 extern std::string ovl_path;
+
+// What the configuration step reported: every fault of its file in order
+// (line 0: a fault of the whole file), for `zidez --check-config`.
+struct ConfigFault {
+    std::string file;
+    int line;
+    std::string reason;
+};
+extern std::vector<ConfigFault> config_faults;
+// The configuration file was named on the command line (or given to
+// --check-config): a file that is not there is then reported.
+extern bool config_file_named;
 extern uint32_t ovl_data_limit;
 
 void overlay_reset();

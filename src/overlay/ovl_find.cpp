@@ -25,6 +25,8 @@ void report(int row_title, const char* title, int row_name, const std::string& n
 
 void overlay_reset() {
     ovl_path.clear();
+    config_faults.clear();
+    config_file_named = false;
     ovl_data_limit = OVL_DATA_BASE + OVL_DATA_AREA;
 }
 

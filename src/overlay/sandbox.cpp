@@ -211,6 +211,7 @@ void open_zidez_table(lua_State* L) {
     sbx::open_settings(L);
     sbx::open_screen(L);
     sbx::open_files(L);
+    sbx::open_config(L);
     const std::pair<const char*, int> states[] = {
         {"STATE_QUIT", STATE_QUIT}, {"STATE_MENU", STATE_MENU}, {"STATE_KEEP_MESSAGE", STATE_KEEP_MESSAGE}};
     for (const auto& [name, value] : states) {

@@ -83,6 +83,7 @@ int fail(lua_State* L, const std::string& reason);
 void open_settings(lua_State* L);
 void open_screen(lua_State* L);
 void open_files(lua_State* L);
+void open_config(lua_State* L);
 // Replaces find, match, gmatch and gsub in the string table on the top.
 void open_patterns(lua_State* L);
 // Replaces the library functions whose work an overlay could stretch

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/config_dir.h"
+#include "files/kit_dirs.h"
 #include "files/line_input.h"
 #include "overlay/overlay.h"
 #include "overlay/sandbox.h"
@@ -93,6 +95,29 @@ int find_file(lua_State* L) {
     return 2;
 }
 
+// Where the configuration file is found: the current directory, the
+// user's configuration directory, then as a kit file (PATH, the kit
+// directories). A name with a '/' is that path only.
+int find_config(lua_State* L) {
+    const std::string name = arg_text(L, 1, "the file name");
+    std::string path = name;
+    bool found = !name.empty() && kit_file_exists(path);
+    if (!found && !name.empty() && name.find('/') == std::string::npos) {
+        if (const std::string dir = config_dir(); !dir.empty()) {
+            path = dir + name;
+            found = kit_file_exists(path);
+        }
+        if (!found) found = ovl_search_path(name, path);
+    }
+    if (found) {
+        push(L, on_disk(path));
+        return 1;
+    }
+    lua_pushnil(L);
+    push(L, name);
+    return 2;
+}
+
 int read_file(lua_State* L) {
     const std::string path = arg_text(L, 1, "the path");
     std::string reason;
@@ -147,6 +172,7 @@ int getenv(lua_State* L) {
 
 constexpr luaL_Reg kFunctions[] = {
     {"find_file", api<find_file>},
+    {"find_config", api<find_config>},
     {"read_file", api<read_file>},
     {"open_command_file", api<open_command_file>},
     {"getenv", api<getenv>},

@@ -363,12 +363,57 @@ void classify(Piece& piece, int fd, int attributes) {
 // itself: a helper thread costs more to start than a few stats.
 constexpr size_t kUntypedForHelpers = 64;
 
+// The names that fit a fallback mask, kept while a read has not yet met
+// a name sure to be given: if none comes, they are the listing a second
+// search with the fallback mask would give, without reading again. Given
+// up (left for a second search) past the limit of names.
+struct Spare {
+    enum State { Off, Keeping, Matched, TooMany } state = Off;
+    std::unique_ptr<MaskTest> test;
+    std::deque<Piece> pieces;
+    size_t count = 0;
+    void keep(const char* name, uint8_t type, size_t limit) {
+        if (state != Keeping || !test->fits(name)) return;
+        if (count == limit) {
+            state = TooMany;
+            pieces.clear();
+            return;
+        }
+        if (pieces.empty() || pieces.back().size() == Piece::kPiece) pieces.emplace_back();
+        pieces.back().add(name, type);
+        ++count;
+    }
+    // A name that fits the mask and is given whatever its stat says.
+    void matched(uint8_t type, int attributes) {
+        if (state == Keeping && (type == DT_REG || (type == DT_DIR && (attributes & kAttrDirectory)))) {
+            state = Matched;
+            pieces.clear();
+        }
+    }
+};
+
+// Classifies the pieces and gives their taken names, up to the limit.
+void give_pieces(const std::deque<Piece>& pieces, size_t limit, size_t& given, const ListingReceiver& to) {
+    size_t taken = 0;
+    for (const Piece& piece : pieces)
+        for (const Candidate& c : piece.items) taken += c.taken;
+    if (to.expect) to.expect(std::min(taken, limit - given));
+    for (const Piece& piece : pieces)
+        for (const Candidate& c : piece.items)
+            if (c.taken && given < limit) {
+                to.take(std::string_view(piece.name_of(c), c.length), c.attr);
+                ++given;
+            }
+}
+
 }  // namespace
 
 // Reads names in pieces; full pieces with many untyped names are decided
 // by helper threads while reading goes on, the others here. Reading stops
 // once enough names are taken for the limit.
-bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to) {
+bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to,
+              const std::string* fallback, bool* fell_back) {
+    if (fell_back) *fell_back = false;
     size_t given = 0;
     OpenedDir d;
     if (!open_pattern_dir(pattern, d)) return false;
@@ -380,10 +425,19 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
     DIR* dir = opened.get();
     if (to.opened) to.opened(d.fd);
     const MaskTest test(d.mask);
+    Spare spare;
+    if (fallback && fell_back) {
+        spare.state = Spare::Keeping;
+        spare.test = std::make_unique<MaskTest>(*fallback);
+    }
     std::deque<Piece> pieces(1);
     if (!is_root(d.st))
-        for (const char* dot : {".", ".."})
-            if (test.fits(dot)) pieces.back().add(dot, DT_DIR);
+        for (const char* dot : {".", ".."}) {
+            spare.keep(dot, DT_DIR, limit);
+            if (!test.fits(dot)) continue;
+            pieces.back().add(dot, DT_DIR);
+            spare.matched(DT_DIR, attributes);
+        }
     bool at_end = false;
     while (!at_end && given < limit) {
         DirWorkers workers(d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
@@ -393,7 +447,10 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
                 at_end = true;
                 break;
             }
-            if (e->d_name[0] == '.' || !test.fits(e->d_name)) continue;
+            if (e->d_name[0] == '.') continue;
+            spare.keep(e->d_name, e->d_type, limit);
+            if (!test.fits(e->d_name)) continue;
+            spare.matched(e->d_type, attributes);
             pieces.back().add(e->d_name, e->d_type);
             --wanted;
             if (pieces.back().size() == Piece::kPiece) {
@@ -404,17 +461,13 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
         }
         classify(pieces.back(), d.fd, attributes);
         workers.finish();
-        size_t taken = 0;
-        for (const Piece& piece : pieces)
-            for (const Candidate& c : piece.items) taken += c.taken;
-        if (to.expect) to.expect(std::min(taken, limit - given));
-        for (const Piece& piece : pieces)
-            for (const Candidate& c : piece.items)
-                if (c.taken && given < limit) {
-                    to.take(std::string_view(piece.name_of(c), c.length), c.attr);
-                    ++given;
-                }
+        give_pieces(pieces, limit, given, to);
         pieces.assign(1, Piece{});
+    }
+    if (given == 0 && at_end && spare.state == Spare::Keeping) {
+        *fell_back = true;
+        for (Piece& piece : spare.pieces) classify(piece, d.fd, attributes);
+        give_pieces(spare.pieces, limit, given, to);
     }
     return true;
 }

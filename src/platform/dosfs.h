@@ -78,7 +78,13 @@ struct ListingReceiver {
     std::function<void(size_t count)> expect;
     std::function<void(std::string_view name, uint16_t attr)> take;
 };
-bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to);
+// With fallback (a mask) and fell_back: when nothing is given for the
+// pattern's mask, the entries a search of the same directory with the
+// fallback mask would give are given instead, from the same read, and
+// *fell_back is set; past limit names the read cannot keep them, and the
+// caller searches again.
+bool find_all(const std::string& pattern, int attributes, size_t limit, const ListingReceiver& to,
+              const std::string* fallback = nullptr, bool* fell_back = nullptr);
 
 // Whether the process may not write the file `name` of the directory open
 // as dir_fd: the kernel's own check for the effective ids, so root, group

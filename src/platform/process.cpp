@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -223,6 +224,57 @@ uint8_t machine_model_byte() {
     unsigned long value = std::strtoul(id->c_str(), &end, 16);
     if (*end != '\0' || value > 0xFF) return 0xFC;
     return static_cast<uint8_t>(value);
+}
+
+std::string command_word(const std::string& command_line) {
+    const size_t start = command_line.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    std::string word;
+    for (size_t i = start; i < command_line.size(); ++i) {
+        const char c = command_line[i];
+        if (c == ' ' || c == '\t') break;
+        if (c == '\\' && i + 1 < command_line.size()) {
+            word += command_line[++i];
+            continue;
+        }
+        if (c != '\'') {
+            word += c;
+            continue;
+        }
+        const size_t close = command_line.find('\'', i + 1);
+        if (close == std::string::npos) break;
+        word.append(command_line, i + 1, close - i - 1);
+        i = close;
+    }
+    return word;
+}
+
+namespace {
+
+ProgramState state_of(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return ProgramState::Missing;
+    if (S_ISDIR(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return ProgramState::NotExecutable;
+    return ProgramState::Runnable;
+}
+
+}  // namespace
+
+ProgramState program_state(const std::string& name) {
+    if (name.empty()) return ProgramState::Missing;
+    if (name.find('/') != std::string::npos) return state_of(name);
+    const std::string path = env("PATH").value_or("/usr/bin:/bin");
+    ProgramState best = ProgramState::Missing;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string dir = end > start ? path.substr(start, end - start) : ".";
+        const ProgramState s = state_of(dir + "/" + name);
+        if (s == ProgramState::Runnable) return s;
+        if (s == ProgramState::NotExecutable) best = s;
+        start = end + 1;
+    }
+    return best;
 }
 
 std::string shell_quote(const std::string& word) {

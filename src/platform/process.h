@@ -12,6 +12,15 @@ namespace plat {
 // started, else the exit status (128 + signal for a child killed by one).
 int run_command(const std::string& command_line);
 
+// The program a command line starts: its first word, unquoted as the shell
+// reads what shell_quote writes (single quotes, a backslash-escaped byte).
+std::string command_word(const std::string& command_line);
+// Whether a program can be started: a name with a '/' as that path, else
+// the first PATH directory that holds it (an empty entry is the current
+// directory, as the shell takes it).
+enum class ProgramState { Runnable, Missing, NotExecutable };
+ProgramState program_state(const std::string& name);
+
 // Replace the command processor (tests record command lines this way);
 // an empty function restores /bin/sh.
 using CommandRunner = std::function<int(const std::string&)>;

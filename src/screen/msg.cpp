@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "overlay/overlay.h"
+#include "platform/display.h"
 #include "screen/vid.h"
 #include "screen/win.h"
 #include "settings/settings.h"
@@ -174,12 +175,25 @@ void msg_box_close() {
     for (int row = kBoxTop; row <= kBoxBottom; ++row) vid_restore_cells(row, kBoxLeft, kBoxRight);
 }
 
+namespace {
+// What the saved cells show beyond their byte (a file name's characters).
+char32_t saved_characters[25 * 80];
+}  // namespace
+
 void vid_save_cells(int row, int from, int to) {
-    for (int col = from; col <= to; ++col) screen_save_area[row * 80 + col] = vid_read_cell(row, col);
+    for (int col = from; col <= to; ++col) {
+        screen_save_area[row * 80 + col] = vid_read_cell(row, col);
+        saved_characters[row * 80 + col] = plat::get_cell(row, col).uc;
+    }
 }
 
 void vid_restore_cells(int row, int from, int to) {
-    for (int col = from; col <= to; ++col) vid_write_cell(row, col, screen_save_area[row * 80 + col]);
+    for (int col = from; col <= to; ++col) {
+        const uint16_t cell = screen_save_area[row * 80 + col];
+        plat::put_cell(row, col, {static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8),
+                                  saved_characters[row * 80 + col]});
+        plat::set_cursor(row, col);
+    }
 }
 
 void msg_file_error(const std::string& message, const std::string& name) {

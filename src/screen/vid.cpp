@@ -3,6 +3,7 @@
 #include "screen/vid.h"
 
 #include "platform/display.h"
+#include "platform/unicode.h"
 
 uint8_t cursor_start_line = 6;
 uint8_t cursor_end_line = 7;
@@ -78,6 +79,13 @@ void vid_write_cell(int row, int col, uint16_t cell) {
     plat::put_cell(row, col, {static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8)});
 }
 
+void vid_write_attr(int row, int col, uint8_t attr) {
+    plat::set_cursor(row, col);
+    plat::Cell cell = plat::get_cell(row, col);
+    cell.attr = attr;
+    plat::put_cell(row, col, cell);
+}
+
 int vid_get_mode() { return plat::monochrome() ? 7 : 3; }
 
 void vid_put_chars(int row, int col, int count, uint8_t attr, uint8_t ch) {
@@ -88,6 +96,12 @@ void vid_put_chars(int row, int col, int count, uint8_t attr, uint8_t ch) {
 void vid_put_string(int row, int col, uint8_t attr, std::string_view text) {
     int c = col - 1;
     for (unsigned char ch : text) plat::put_cell(row - 1, c++, {ch, attr});
+    vid_set_cursor(row - 1, c, 0);
+}
+
+void vid_put_name(int row, int col, uint8_t attr, std::string_view name, size_t width) {
+    int c = col - 1;
+    for (const plat::Cell& cell : plat::name_cells(name, width, plat::utf8_names(), attr)) plat::put_cell(row - 1, c++, cell);
     vid_set_cursor(row - 1, c, 0);
 }
 

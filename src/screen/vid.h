@@ -2,6 +2,7 @@
 // four screen writers (1-based) through which every window draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,11 +31,18 @@ void vid_scroll_down(int lines, int top, int left, int bottom, int right, uint8_
 void vid_write_char_attr(int page, int count, uint8_t ch, uint8_t attr);
 uint16_t vid_read_cell(int row, int col);  // attr << 8 | char
 void vid_write_cell(int row, int col, uint16_t cell);
+// Changes only the attribute of a cell, keeping what it shows (also a
+// character beyond the 256 glyphs).
+void vid_write_attr(int row, int col, uint8_t attr);
 int vid_get_mode();  // 3 colour, 7 monochrome
 
 // 1-based writers.
 void vid_put_chars(int row, int col, int count, uint8_t attr, uint8_t ch);
 void vid_put_string(int row, int col, uint8_t attr, std::string_view text);
+// A file name in a slot of `width` cells: its UTF-8 as characters when the
+// terminal shows UTF-8, else byte by byte; cut with a final '~' when wider
+// than the slot. Cells of the slot after the name are left as they are.
+void vid_put_name(int row, int col, uint8_t attr, std::string_view name, size_t width);
 void vid_scroll(int top, int left, int bottom, int right, int lines, uint8_t attr);
 void vid_clear_screen();
 

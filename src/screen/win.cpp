@@ -185,6 +185,11 @@ void win_print_text_at(int pane, int row, int col, std::string_view text) {
     vid_put_string(w.top + row, w.left + col, w.text_attr, text);
 }
 
+void win_print_name_at(int pane, int row, int col, std::string_view name, size_t width) {
+    const WindowRecord& w = win_of(pane);
+    vid_put_name(w.top + row, w.left + col, w.text_attr, name, width);
+}
+
 void win_border_text(int pane, char align, std::string_view text) {
     WindowRecord& w = win_of(pane);
     const int len = static_cast<int>(text.size());

@@ -75,6 +75,8 @@ int win_align_column(int pane, char align, int len);
 
 void win_print_text(int pane, int row, char align, std::string_view text);
 void win_print_text_at(int pane, int row, int col, std::string_view text);
+// A file name at a position of the pane, in a slot `width` cells wide (see vid_put_name).
+void win_print_name_at(int pane, int row, int col, std::string_view name, size_t width);
 void win_border_text(int pane, char align, std::string_view text);
 
 template <class... A>

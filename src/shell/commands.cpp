@@ -6,16 +6,7 @@
 #include "screen/vid.h"
 #include "screen/win.h"
 #include "shell/shell.h"
-
-
-namespace {
-
-void report_no_processor() {
-    win_clear(PANE_MESSAGE);
-    win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
-}
-
-}  // namespace
+#include "tools/tools.h"
 
 int16_t shell_confirm_quit() {
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);
@@ -37,11 +28,7 @@ int16_t shell_tutorial() {
     const int r = plat::run_command("TESK");
     shell_draw_screen();
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
-    if (r == -1) {
-        report_no_processor();
-        return STATE_KEEP_MESSAGE;
-    }
-    return STATE_MENU;
+    return static_cast<int16_t>(tool_report_run(r, "TESK"));
 }
 
 int16_t shell_dos_shell() {
@@ -51,12 +38,9 @@ int16_t shell_dos_shell() {
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);
     con_write("Type EXIT to go back to KESL menu.\n");
     const auto shell = plat::env("SHELL");
-    const int r = plat::run_command(plat::shell_quote(shell && !shell->empty() ? *shell : "/bin/sh"));
+    const std::string line = plat::shell_quote(shell && !shell->empty() ? *shell : "/bin/sh");
+    const int r = plat::run_command(line);
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
     shell_draw_screen();
-    if (r == -1) {
-        report_no_processor();
-        return STATE_KEEP_MESSAGE;
-    }
-    return STATE_MENU;
+    return static_cast<int16_t>(tool_report_run(r, line));
 }

@@ -14,6 +14,13 @@ extern const MenuItem MAIN_MENU_ITEMS[];
 void shell_reset_all();
 // The whole run: start-up, main loop, exit. Returns the exit status.
 int shell_run(const std::vector<std::string>& args);
+// The configuration file named on the command line, if any, becomes the
+// one the configuration step reads (upper-cased), and its absence an error.
+void shell_name_config(const std::vector<std::string>& args);
+// zidez --check-config: runs the configuration step on a display of its
+// own, never the terminal, and writes every fault it reports to `out` as
+// FILE:LINE: reason. Returns the exit status: 0 clean, 1 faults.
+int shell_check_config(const std::vector<std::string>& args, std::string& out);
 void shell_draw_screen();
 void shell_draw_main_menu();
 int16_t shell_main_menu(int16_t state);

@@ -63,10 +63,7 @@ void shell_check_machine(uint8_t model) {
 
 // Start-up steps 1 to 10; returns the first next state.
 int16_t shell_start(const std::vector<std::string>& args) {
-    if (args.size() == 1) {
-        settings.config_file_name = args[0];
-        str_upper(settings.config_file_name);
-    }
+    shell_name_config(args);
     const uint8_t model = plat::machine_model_byte();
     int16_t state = STATE_MENU;
     current_item = current_column = 1;
@@ -114,6 +111,13 @@ void shell_reset_all() {
     viewer_reset();
     overlay_reset();
     sandbox_reset();
+}
+
+void shell_name_config(const std::vector<std::string>& args) {
+    if (args.size() != 1) return;
+    settings.config_file_name = args[0];
+    str_upper(settings.config_file_name);
+    config_file_named = true;
 }
 
 void shell_draw_screen() {

@@ -11,10 +11,6 @@
 int tool_edit() {
     if (!dir_pick_file(picked_path, current_path)) return STATE_MENU;
     if (picked_path.empty()) return STATE_MENU;
-    if (tool_run(tool_edit_line(settings.editor_command, picked_path), false) == -1) {
-        win_clear(PANE_MESSAGE);
-        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
-        return STATE_KEEP_MESSAGE;
-    }
-    return STATE_MENU;
+    const std::string line = tool_edit_line(settings.editor_command, picked_path);
+    return tool_report_run(tool_run(line, false), line);
 }

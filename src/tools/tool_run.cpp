@@ -97,10 +97,5 @@ bool tool_pick_library(bool wanted, std::string& library) {
 }
 
 int tool_run_and_report(const std::string& command_line, const ToolReturn& back) {
-    if (tool_run(command_line, true) == -1) {
-        win_clear(PANE_MESSAGE);
-        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
-        return back(STATE_KEEP_MESSAGE);
-    }
-    return back(STATE_MENU);
+    return back(tool_report_run(tool_run(command_line, true), command_line));
 }

@@ -63,6 +63,12 @@ std::string tool_simulate_line(const std::string& flags, const std::string& libr
 // Returns the command processor's result (-1: it could not be started).
 int tool_run(const std::string& command_line, bool pause);
 
+// The next state after a command line ran with this status: the Message
+// Center says so (until a key) when the command processor could not be
+// started, or when the program was not found or cannot be executed (the
+// shell's 127 and 126, when the program is indeed not runnable).
+int tool_report_run(int status, const std::string& command_line);
+
 // What compile and simulate share around their option menus. The main
 // menu's highlight, kept when the command starts, is put back on the way
 // out; a plain return to the menu reopens the Message Center.

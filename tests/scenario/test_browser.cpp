@@ -14,6 +14,8 @@
 
 namespace {
 
+using plat::Cell;
+
 constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00,
                    kRight = 0x4D00, kHome = 0x4700, kPgUp = 0x4900, kPgDn = 0x5100, kF1 = 0x3B00,
                    kF3 = 0x3D00, kF4 = 0x3E00, kBackspace = 0x0E08;
@@ -357,7 +359,7 @@ TEST_F(Browser, LongNamesAreCutOnScreenAndUsedWhole) {
     t.file(name);
     dir_sort_on = 1;
     ASSERT_EQ(pick({}), -1);
-    EXPECT_EQ(slot(2), name.substr(0, 12));
+    EXPECT_EQ(slot(2), name.substr(0, 11) + "~");  // a cut name shows it is cut
     EXPECT_EQ(h.at(5, 4 + 12, 3), "   ");
     EXPECT_EQ(pick({kDown, kEnter}), 1);
     EXPECT_EQ(picked_path, name);
@@ -372,8 +374,52 @@ TEST_F(Browser, LongestNamesSurviveRepeatedSorts) {
     t.file(first);
     dir_sort_on = 1;
     EXPECT_EQ(pick({kF3, kF3, kDown, kRight, kEnter}), 1);
-    EXPECT_EQ(slot(2) + slot(3) + slot(4), first.substr(0, 12) + second.substr(0, 12) + "a.pld       ");
+    EXPECT_EQ(slot(2) + slot(3) + slot(4), first.substr(0, 11) + "~" + second.substr(0, 11) + "~" + "a.pld       ");
     EXPECT_EQ(picked_path, second);
+}
+
+// In a UTF-8 terminal a name's valid UTF-8 shows as its characters (wide
+// ones in two cells), other bytes as their CP437 glyphs, and a name wider
+// than the slot ends with '~' at a character's edge; Enter picks it whole.
+// The bar keeps the characters. Outside UTF-8 the bytes show as before.
+TEST_F(Browser, Utf8NamesAsCharacters) {
+    t.file("caf\xc3\xa9.PLD");                                // 8 columns
+    t.file("\xe8\xa8\xad\xe8\xa8\x88\xe5\x9b\xb3.PLD");  // three wide: 10 columns
+    t.file("\xf0\x9f\x94\xa5hot.PLD");                      // emoji: 9 columns
+    t.file("bad\xff\x01.PLD");                                // invalid byte and a control
+    t.file("\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad.PLD");  // 16 columns
+    dir_sort_on = 1;
+    h.backend.set_utf8(true);
+    ASSERT_EQ(pick({}), -1);
+    auto cell = [&](int k, int i) { return plat::get_cell(3 + k / 2, 3 + 15 * (k % 2) + i); };
+    // Sorted by bytes: bad, caf, then the emoji (f0) after the CJK names (e8).
+    EXPECT_EQ(slot(2), "bad\xff\x01.PLD   ");
+    EXPECT_EQ(cell(2, 3).uc, 0u);
+    EXPECT_EQ(cell(3, 3).uc, U'\u00e9');
+    EXPECT_EQ(h.at(4 + 1, 4 + 15 + 4, 8), ".PLD    ");
+    const Cell wide = cell(4, 0), tail = cell(4, 1);
+    EXPECT_EQ(wide.uc, U'\u8a2d');
+    EXPECT_EQ(tail.uc, plat::kWideTail);
+    EXPECT_EQ(h.at(6, 4 + 6, 6), ".PLD  ");
+    for (int i = 0; i < 10; i += 2) EXPECT_EQ(cell(5, i).uc, U'\u8a2d') << i;
+    EXPECT_EQ(cell(5, 10).ch, ' ');  // no half of a wide character before the '~'
+    EXPECT_EQ(cell(5, 10).uc, 0u);
+    EXPECT_EQ(cell(5, 11).ch, '~');
+    EXPECT_EQ(cell(6, 0).uc, U'\U0001F525');
+    EXPECT_EQ(h.at(7, 4 + 2, 7), "hot.PLD");
+
+    const std::string cut = "\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad.PLD";
+    EXPECT_EQ(pick({kDown, kDown, kRight, kEnter}), 1);
+    EXPECT_EQ(picked_path, cut);
+    ASSERT_EQ(pick({kDown, kDown, kRight}), -1);
+    EXPECT_EQ(cell(5, 0).uc, U'\u8a2d') << "the bar keeps the characters";
+    EXPECT_EQ(cell(5, 0).attr, cell(5, 11).attr);
+    EXPECT_NE(cell(5, 0).attr, cell(4, 0).attr);
+
+    h.backend.set_utf8(false);
+    ASSERT_EQ(pick({}), -1);
+    EXPECT_EQ(slot(3), "caf\xc3\xa9.PLD   ");
+    EXPECT_EQ(cell(3, 3).uc, 0u);
 }
 
 TEST_F(Browser, LongTypedTextWrapsInsideThePane) {

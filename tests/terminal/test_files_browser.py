@@ -8,6 +8,7 @@ import shutil
 import sys
 import tempfile
 import time
+import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tmuxlib  # noqa: E402
@@ -120,11 +121,12 @@ def odd_names(binary, work, bin_dir, t):
     z = browse(binary, work, bin_dir, t)
     try:
         z.send("F3")
-        z.wait_for("a_name_longe", row=4)
+        z.wait_for("a_name_long~", row=4)
         rows = z.screen()
         t.check("the screen survives control bytes in names",
                 TITLE in rows[24] and rows[0].startswith("╔") and rows[1].startswith("║"), tmuxlib.screen_dump(z))
-        t.check("a long name is cut to its slot", slot(z, 0) == "a_name_longe" and "a_name_longer" not in z.text(),
+        t.check("a long name is cut to its slot, ending in ~", slot(z, 0) == "a_name_long~"
+                and "a_name_longe" not in z.text(),
                 tmuxlib.screen_dump(z))
         z.send("Enter")
         record = os.path.join(work, "EDLIN.args")
@@ -151,6 +153,36 @@ def odd_names(binary, work, bin_dir, t):
         z.close()
 
 
+def columns(text):
+    """Terminal columns of a captured row (wide characters take two)."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def utf8_names(binary, work, bin_dir, t):
+    cut = "設計設計設計.PLD"  # twelve columns of wide characters before ".PLD"
+    for n in ["café.PLD", "設計図.PLD", cut, "🔥hot.PLD"]:
+        open(os.path.join(work, n), "w").close()
+    z = browse(binary, work, bin_dir, t)
+    try:
+        z.send("F3")
+        z.wait_for("café.PLD", row=4)
+        rows = z.screen()
+        t.check("UTF-8 names are drawn as their characters",
+                "café.PLD" in rows[3] and "設計図.PLD" in rows[3] and "🔥hot.PLD" in rows[4], tmuxlib.screen_dump(z))
+        t.check("wide characters take two columns: the second slot and the frame stay in place",
+                columns(rows[3][:rows[3].index("設計図")]) == 18 and columns(rows[4][:rows[4].index("🔥")]) == 18
+                and all(columns(r) == 80 for r in rows[3:5]), tmuxlib.screen_dump(z))
+        t.check("a cut name ends its slot with ~", "設計設計設 ~" in rows[4] and "設計設計設計" not in z.text(),
+                tmuxlib.screen_dump(z))
+        t.check("the frame stays whole", all(r.endswith("║") for r in rows[1:24]), tmuxlib.screen_dump(z))
+        z.send("Down")  # entry 3
+        z.send("Enter")
+        args = wait_args(work, t)
+        t.check("the cut name reaches the editor whole", args == [cut], repr(args))
+    finally:
+        z.close()
+
+
 def unreadable(binary, work, bin_dir, t):
     if os.geteuid() == 0:
         print("skip unreadable directory: permissions do not bind root")
@@ -173,7 +205,8 @@ def unreadable(binary, work, bin_dir, t):
 def main():
     binary, _build = tmuxlib.main_args()
     t = tmuxlib.Checks()
-    steps = [("pages", pages), ("directories", directories), ("odd names", odd_names), ("unreadable", unreadable)]
+    steps = [("pages", pages), ("directories", directories), ("odd names", odd_names), ("UTF-8 names", utf8_names),
+             ("unreadable", unreadable)]
     for name, step in steps:
         work = tempfile.mkdtemp(prefix="zidez-files-")
         bin_dir = os.path.join(work, "bin")

@@ -154,7 +154,8 @@ def missing_and_killed_tools(binary, kit, t):
         t.check("the shell's own message is on the handed-over screen", "not found" in z.text(),
                 tmuxlib.screen_dump(z))
         z.send("Enter")
-        t.check("the working screen is back", z.wait_for(TITLE, row=25), tmuxlib.screen_dump(z))
+        t.check("the working screen is back, the Message Center naming the missing compiler",
+                z.wait_for(TITLE, row=25) and z.wait_for("Can not run KESL: not found"), tmuxlib.screen_dump(z))
 
         z.send("s")
         z.wait_for("TEST.SI")

@@ -60,6 +60,12 @@ protected:
         cwd.file(file, text);
         return ovl_enter(config_overlay(), "", "CONFIG");
     }
+    // Runs CONFIG.OVR on the files in place; the device it set.
+    std::string run_found() {
+        current_device = "none";
+        ovl_enter(config_overlay(), "", "CONFIG");
+        return current_device;
+    }
     std::string mc(int row) const { return h.row(row + 2).substr(42, 36); }
     static std::string trimmed(std::string s) {
         s.erase(0, s.find_first_not_of(' '));
@@ -163,7 +169,68 @@ TEST_F(Config, AFaultyValueLeavesTheSettingAlone) {
     EXPECT_EQ(run("device = P16R6\ndevice = P99\nf7 = " + std::string(256, 'x') + "\n"), STATE_KEEP_MESSAGE);
     EXPECT_EQ(current_device, "P16R6");
     EXPECT_FALSE(settings.macro_texts[1].has_value());
-    EXPECT_EQ(trimmed(mc(7)), "1 more error in the file");
+    EXPECT_EQ(trimmed(mc(7)), "1 more error; to list all:");
+    EXPECT_EQ(trimmed(mc(8)), "zidez --check-config ZIDEZ.CFG");
+}
+
+// Every fault reaches the program with its file and line, for --check-config,
+// while the Message Center shows the first and how many more.
+TEST_F(Config, EveryFaultIsRecorded) {
+    overlay_reset();
+    EXPECT_EQ(run("machine = XT\n# fine\nbogus = 1\ndevice = P16L8\nf6 = \"open\n", "MY.CFG"), STATE_MENU);
+    EXPECT_TRUE(config_faults.empty()) << "MY.CFG is not the file read";
+    settings.config_file_name = "MY.CFG";
+    EXPECT_EQ(run("machine = XT\n# fine\nbogus = 1\ndevice = P16L8\nf6 = \"open\n", "MY.CFG"), STATE_KEEP_MESSAGE);
+    ASSERT_EQ(config_faults.size(), 3u);
+    const std::pair<int, const char*> expected[] = {
+        {1, "machine must be PC or AT"}, {3, "unknown key \"bogus\""}, {5, "the closing double quote is missing"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(config_faults[i].file, "MY.CFG");
+        EXPECT_EQ(config_faults[i].line, expected[i].first);
+        EXPECT_EQ(config_faults[i].reason, expected[i].second);
+    }
+    EXPECT_EQ(trimmed(mc(7)), "2 more errors; to list all:");
+    EXPECT_EQ(trimmed(mc(8)), "zidez --check-config MY.CFG");
+    // A name too long for the command line in the pane: the bare command.
+    overlay_reset();
+    settings.config_file_name = "A-RATHER-LONG-NAME.CFG";
+    run("a\nb\n", "A-RATHER-LONG-NAME.CFG");
+    EXPECT_EQ(trimmed(mc(8)), "zidez --check-config");
+}
+
+// A missing file is no error, unless it was named on the command line.
+TEST_F(Config, AMissingFileNamedOnTheCommandLineIsReported) {
+    overlay_reset();
+    settings.config_file_name = "NOPE.CFG";
+    EXPECT_EQ(ovl_enter(config_overlay(), "", "CONFIG"), STATE_MENU);
+    EXPECT_EQ(trimmed(mc(4)), "");
+    config_file_named = true;
+    EXPECT_EQ(ovl_enter(config_overlay(), "", "CONFIG"), STATE_KEEP_MESSAGE);
+    EXPECT_EQ(trimmed(mc(4)), "Configuration file not found:") << h.dump();
+    EXPECT_EQ(trimmed(mc(5)), "NOPE.CFG");
+    ASSERT_EQ(config_faults.size(), 1u);
+    EXPECT_EQ(config_faults[0].line, 0);
+    overlay_reset();
+}
+
+// ZIDEZ.CFG is looked for in the current directory, then the user's
+// configuration directory, then along PATH.
+TEST_F(Config, SearchOrderOfTheConfigurationFile) {
+    zt::TempDir home, xdg, on_path;
+    env.set("HOME", home.path.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("PATH", on_path.path.c_str());
+    on_path.file("ZIDEZ.CFG", "device = P16L8\n");
+    EXPECT_EQ(run_found(), "P16L8") << "along PATH";
+    home.file(".config/zidez/zidez.cfg", "device = P16R4\n");
+    EXPECT_EQ(run_found(), "P16R4") << "~/.config/zidez before PATH, any case";
+    xdg.file("zidez/ZIDEZ.CFG", "device = P16R6\n");
+    env.set("XDG_CONFIG_HOME", xdg.path.c_str());
+    EXPECT_EQ(run_found(), "P16R6") << "$XDG_CONFIG_HOME/zidez in place of ~/.config/zidez";
+    env.set("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(run_found(), "P16R4") << "a relative XDG_CONFIG_HOME does not count";
+    cwd.file("ZIDEZ.CFG", "device = P16R8\n");
+    EXPECT_EQ(run_found(), "P16R8") << "the current directory first";
 }
 
 TEST_F(Config, MacroOf255CharactersFits) {
@@ -215,7 +282,7 @@ TEST_F(Config, HostileFilesEndQuickly) {
     EXPECT_EQ(run(blanks + "x" + blanks + "\n" + "key" + blanks + "=" + blanks + "\"v" + blanks + "\n"),
               STATE_KEEP_MESSAGE);
     expect_report("ZIDEZ.CFG line 1", "no \"=\" in the line");
-    EXPECT_EQ(trimmed(mc(7)), "1 more error in the file");
+    EXPECT_EQ(trimmed(mc(7)), "1 more error; to list all:");
     // A binary file is reported, not obeyed.
     std::string binary;
     for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xFF);

@@ -29,7 +29,8 @@ Listed by_search(const std::string& pattern, int attributes) {
 
 // The listing, each pending read-only bit worked out through the
 // directory it was read from while that is open, as the list does it.
-Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SIZE_MAX) {
+Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SIZE_MAX,
+                   const std::string* fallback = nullptr, bool* fell_back = nullptr) {
     Listed out;
     size_t expected = 0;
     int dir_fd = -1;
@@ -43,7 +44,7 @@ Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SI
         }
         out.emplace_back(std::string(name), attr);
     };
-    if (!plat::find_all(pattern, attributes, limit, to)) return {{"<unreadable>", -1}};
+    if (!plat::find_all(pattern, attributes, limit, to, fallback, fell_back)) return {{"<unreadable>", -1}};
     if (expected != out.size()) return {{"<told " + std::to_string(expected) + ">", -2}};
     return out;
 }
@@ -76,6 +77,41 @@ TEST(FindAll, GivesWhatOneSearchGives) {
             }
 }
 
+// A mask that nothing is given for falls back on the names of the same
+// read: what a search with "*.*" gives, as long as the names fit the
+// limit; past it nothing is given and the caller is left to search again.
+// A mask that something is given for keeps its own listing.
+TEST(FindAll, FallbackFromTheSameReadAsASecondSearch) {
+    zt::TempDir t;
+    fill_mixed(t);
+    const std::string all = "*.*";
+    const struct {
+        const char* mask;
+        int attributes;
+        size_t limit;
+    } cases[] = {
+        {"*.ZZZ", 0x11, SIZE_MAX}, {"*.ZZZ", 0x01, SIZE_MAX},
+        {"sub2.pld", 0x01, SIZE_MAX},  // a directory fits, but files only are asked for
+        {"pipe.pld", 0x11, SIZE_MAX},  // fits, but a FIFO is never given
+        {"*.PLD", 0x11, SIZE_MAX},     {"SUB", 0x11, SIZE_MAX},
+        {"*.ZZZ", 0x11, 3},            // more names than the limit in the full directory
+    };
+    size_t fell = 0, kept = 0;
+    for (const std::string& dir : {t.path + "/", t.path + "/SUB/"})
+        for (const auto& c : cases) {
+            bool fell_back = false;
+            const Listed got = by_find_all(dir + c.mask, c.attributes, c.limit, &all, &fell_back);
+            const Listed all_of = by_search(dir + all, c.attributes);
+            const bool should = by_search(dir + c.mask, c.attributes).empty() && all_of.size() <= c.limit;
+            EXPECT_EQ(fell_back, should) << dir << c.mask;
+            const Listed want = should ? all_of : by_search(dir + c.mask, c.attributes);
+            EXPECT_EQ(got, want) << dir << c.mask << " attributes " << c.attributes;
+            (should ? fell : kept) += 1;
+        }
+    EXPECT_GE(fell, 5u);
+    EXPECT_GE(kept, 3u);
+}
+
 TEST(FindAll, LargeDirectoryAsOneSearch) {
     zt::TempDir t;
     for (int i = 0; i < 10000; ++i) t.file((i % 2 ? "f" : "F") + std::to_string(i * 7919 % 10000) + ".pld");
@@ -88,6 +124,10 @@ TEST(FindAll, LargeDirectoryAsOneSearch) {
             EXPECT_EQ(all, by_search(pattern, attributes)) << pattern << " attributes " << attributes;
             EXPECT_GE(all.size(), 10000u);
         }
+    const std::string star = "*.*";
+    bool fell_back = false;
+    EXPECT_EQ(by_find_all(t.path + "/*.ZZZ", 0x11, SIZE_MAX, &star, &fell_back), by_search(t.path + "/*.*", 0x11));
+    EXPECT_TRUE(fell_back);
 }
 
 TEST(FindAll, StopsAtTheLimitInSearchOrder) {

@@ -23,5 +23,7 @@ Cover minimise_quick(const Cover& on, bool merge);
 // Empty optional when the deadline passed first.
 std::optional<Cover> minimise_exact(const Cover& on, const Cover& dc, int nvars, Deadline& deadline);
 Cover minimise_heuristic(const Cover& on, const Cover& dc, int nvars);
+Cover minimise_best(const Cover& on, const Cover& dc, int nvars, std::chrono::milliseconds budget,
+                    Report& report);
 
 }  // namespace kesl::min

@@ -1,12 +1,12 @@
-// minimise(): the level dispatch, and the guarantee every level keeps (the
-// result covers ON within ON | DC).
+// minimise(): the level dispatch. Every level's result covers ON and stays
+// within ON | DC.
 #include "kesl/min/levels.h"
 
 namespace kesl::min {
 
 namespace {
 
-// Terms with care bits beyond nvars, or value bits outside care, cleaned.
+// Care bits beyond nvars, and value bits outside care, cleared.
 Cover clean(const Cover& f, int nvars) {
     Cover out;
     out.reserve(f.size());
@@ -18,6 +18,15 @@ Cover clean(const Cover& f, int nvars) {
     return out;
 }
 
+// The don't-care points that are not on-points: the on-set has to be
+// covered even where the two overlap.
+Cover outside(const Cover& dc, const Cover& on) {
+    Cover out;
+    for (const Cube& d : dc)
+        for (const Cube& c : complement(cofactor(on, d), 64)) out.push_back(intersection(d, c));
+    return minimise_quick(out, true);
+}
+
 }  // namespace
 
 Cover minimise(const Cover& on, const Cover& dc, int nvars, const Options& opt) {
@@ -26,19 +35,26 @@ Cover minimise(const Cover& on, const Cover& dc, int nvars, const Options& opt) 
 }
 
 Cover minimise(const Cover& on_in, const Cover& dc_in, int nvars, const Options& opt, Report& report) {
-    Cover on = clean(on_in, nvars), dc = clean(dc_in, nvars);
+    Cover on = clean(on_in, nvars), dc = outside(clean(dc_in, nvars), on);
     report = Report{};
     switch (opt.level) {
         case Level::None:
             return minimise_none(on);
         case Level::Quick:
             return minimise_quick(on, opt.merge);
-        case Level::Exact:
+        case Level::Exact: {
+            // The budget guards against a search that would not end in a
+            // compile's time; the heuristic result stands in, reported.
+            Deadline deadline(opt.budget);
+            if (std::optional<Cover> exact = minimise_exact(on, dc, nvars, deadline)) return *exact;
+            report.exact_abandoned = true;
+            return minimise_heuristic(on, dc, nvars);
+        }
         case Level::Heuristic:
+            return minimise_heuristic(on, dc, nvars);
         case Level::Best:
-            break;
+            return minimise_best(on, dc, nvars, opt.budget, report);
     }
-    (void)dc;
     return minimise_quick(on, opt.merge);
 }
 

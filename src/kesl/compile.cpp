@@ -1,0 +1,205 @@
+// The compile, stage by stage: options, design file, library, device,
+// parse, fit, outputs.
+#include "kesl/compile.h"
+
+#include <cctype>
+
+#include "kesl/parser.h"
+#include "kesl/writers.h"
+#include "pld/files.h"
+
+namespace kesl {
+
+namespace {
+
+std::string base_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string device_list(const pld::Library& lib) {
+    std::string s;
+    for (const pld::Device& d : lib.devices) s += (s.empty() ? "" : " ") + d.name;
+    return s;
+}
+
+struct OutputFile {
+    bool wanted;
+    const char* ext;
+    std::string (*text)(const Compilation&);
+};
+
+class Compiler {
+public:
+    Compiler(const Request& r, Compilation& c) : req_(r), c_(c) {}
+
+    Outcome run() {
+        c_.version = req_.version;
+        std::string error;
+        if (!parse_options(req_.flags, c_.options, error)) return fail("KESL: " + error);
+        if (!read_design()) return out_;
+        const bool parsed = parse();
+        if (parsed && read_library() && choose_device()) fit();
+        for (const Diagnostic& d : c_.diagnostics) {
+            if (!d.warning) out_.status = 1;
+            out_.errors.push_back(diagnostic_text(c_.path, d));
+        }
+        if (c_.options.listing) write(".LST", lst_text(c_));
+        if (out_.status != 0) return out_;
+        write_outputs();
+        return out_;
+    }
+
+private:
+    Outcome& fail(const std::string& message) {
+        out_.status = 1;
+        out_.errors.push_back(message);
+        return out_;
+    }
+
+    bool read_design() {
+        c_.path = find_with_extension(req_.design, "PLD");
+        if (c_.path.empty()) return fail("KESL: " + req_.design + ".PLD: no such design file"), false;
+        c_.stem = c_.path.substr(0, c_.path.size() - 4);
+        c_.name = base_name(c_.stem);
+        pld::Result<std::string> text = pld::read_file(c_.path);
+        if (!text) return fail("KESL: " + text.error().text()), false;
+        c_.source = std::move(text.value());
+        return true;
+    }
+
+    bool parse() {
+        Diagnostic e;
+        if (parse_design(c_.source, c_.design, e)) return true;
+        c_.diagnostics.push_back(e);
+        return false;
+    }
+
+    bool read_library() {
+        std::string path = req_.library;
+        if (path.empty()) path = pld::default_library(req_.exe_dir);
+        if (path.empty()) {
+            c_.diagnostics.push_back(
+                {0, 0, false,
+                 "no device library: set ZRMLIB to the path of ZRM.DL, or name one with option u"});
+            return false;
+        }
+        pld::Result<pld::Library> lib = pld::read_library(path);
+        if (!lib) {
+            c_.diagnostics.push_back(
+                {0, 0, false, "the device library cannot be used: " + lib.error().text()});
+            return false;
+        }
+        c_.library = std::move(lib.value());
+        return true;
+    }
+
+    bool choose_device() {
+        const std::string& line = c_.design.device;
+        std::string name = req_.device;
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (name.empty() && line.empty()) {
+            c_.diagnostics.push_back({0, 0, false, "no device: choose one, or name it in a DEVICE line"});
+            return false;
+        }
+        if (!name.empty() && !line.empty() && name != line)
+            c_.notes.push_back("The command line names device " + name + ", the DEVICE line " + line +
+                               ": compiled for " + name + ".");
+        if (name.empty()) name = line;
+        c_.device = c_.library.find(name);
+        if (!c_.device) {
+            const int at = name == line && req_.device.empty() ? c_.design.device_line : 0;
+            c_.diagnostics.push_back({at, 0, false,
+                                      "unknown device " + name + " (" + c_.library.path + " has " +
+                                          device_list(c_.library) + ")"});
+            return false;
+        }
+        return true;
+    }
+
+    void fit() {
+        FitOptions fo;
+        fo.minimise.level = c_.options.level;
+        fo.minimise.merge = !c_.options.no_merge;
+        fo.security = c_.options.security;
+        c_.fit = fit_design(c_.design, *c_.device, fo);
+        c_.diagnostics.insert(c_.diagnostics.end(), c_.fit.diagnostics.begin(), c_.fit.diagnostics.end());
+        const Options& o = c_.options;
+        if (o.pdif) c_.notes.push_back("Option p: this compiler does not write PDIF files.");
+        if (o.deactivate)
+            c_.notes.push_back(
+                "Option d: " + c_.device->name +
+                " has no programmable OR terms; its unused product terms are always left off.");
+        if (o.no_merge && o.level != min::Level::Quick)
+            c_.notes.push_back("Option r: product-term merging is repressed at minimization level 1 only.");
+        if (c_.fit.exact_abandoned)
+            c_.notes.push_back("The exact minimization ran out of time; the best cover found is used.");
+    }
+
+    void write(const char* ext, const std::string& text) {
+        const std::string path = c_.stem + ext;
+        pld::Status s = pld::write_file(path, text);
+        if (!s) {
+            out_.status = 1;
+            out_.errors.push_back("KESL: " + s.error().text());
+            return;
+        }
+        written_ += (written_.empty() ? "" : ", ") + base_name(path);
+    }
+
+    void write_outputs() {
+        const Options& o = c_.options;
+        const OutputFile files[] = {
+            {o.jedec, ".JED", jed_text},
+            {o.hex, ".HEX", hex_text},
+            {o.hl, ".HL", hl_text},
+            {o.pla, ".PLA", pla_text},
+            {o.absolute || o.simulate, ".ABS", abs_text},
+            {o.expanded || o.fuse_plot, ".DOC", doc_text},
+        };
+        // Every text is made before any file is replaced.
+        std::vector<std::pair<const char*, std::string>> texts;
+        for (const OutputFile& f : files)
+            if (f.wanted) texts.emplace_back(f.ext, f.text(c_));
+        for (const auto& [ext, text] : texts) write(ext, text);
+        for (const std::string& n : c_.notes) out_.messages.push_back(n);
+        int used = 0, available = 0;
+        for (const pld::OutputCell& cell : c_.device->outputs) available += cell.terms();
+        for (const FittedOutput& f : c_.fit.outputs) used += static_cast<int>(f.terms.size());
+        out_.messages.push_back(c_.path + ": compiled for " + c_.device->name + ", " + std::to_string(used) +
+                                " of " + std::to_string(available) + " product terms used.");
+        if (!written_.empty()) out_.messages.push_back("Wrote " + written_ + ".");
+        if (out_.status == 0 && o.simulate) {
+            out_.simulate = true;
+            out_.simulation_input = find_with_extension(c_.stem, "SI");
+            if (out_.simulation_input.empty())
+                out_.messages.push_back("Option s: there is no " + c_.name + ".SI to simulate.");
+        }
+    }
+
+    const Request& req_;
+    Compilation& c_;
+    Outcome out_;
+    std::string written_;
+};
+
+}  // namespace
+
+std::string find_with_extension(const std::string& stem, const std::string& ext) {
+    // Every mix of cases of the extension, tried by name (at most 2^3 or
+    // 2^2 look-ups; no directory is read).
+    const size_t n = ext.size();
+    for (unsigned mask = 0; mask < (1u << n); ++mask) {
+        std::string e = ext;
+        for (size_t i = 0; i < n; ++i)
+            e[i] = static_cast<char>((mask >> i & 1) ? std::tolower(static_cast<unsigned char>(e[i]))
+                                                     : std::toupper(static_cast<unsigned char>(e[i])));
+        const std::string path = stem + "." + e;
+        if (pld::file_exists(path)) return path;
+    }
+    return {};
+}
+
+Outcome compile(const Request& request, Compilation& c) { return Compiler(request, c).run(); }
+
+}  // namespace kesl

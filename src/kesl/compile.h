@@ -1,0 +1,57 @@
+// The compiler's core: `KESL -FLAGS [LIBRARY.DL] [DEVICE] DESIGN` without
+// its process. It reads DESIGN.PLD (any case of the extension) and the
+// device library, parses, fits, and writes the files the options ask for
+// beside the design, each whole, and only when the compile succeeded (the
+// listing is written either way).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kesl/design.h"
+#include "kesl/fitter.h"
+#include "kesl/options.h"
+#include "pld/library.h"
+
+namespace kesl {
+
+struct Request {
+    std::string flags;    // the option letters, without '-'
+    std::string library;  // with option u
+    std::string device;   // empty: the DEVICE line's
+    std::string design;   // the design's path without its extension
+    std::string exe_dir;  // where the program lies, for the default library
+    std::string version;  // for the files' headers
+};
+
+// Everything the output writers read.
+struct Compilation {
+    std::string version;
+    std::string path;    // the design file as found, e.g. dir/DEMO.PLD
+    std::string stem;    // dir/DEMO: outputs are stem + ".JED" ...
+    std::string name;    // DEMO
+    std::string source;  // the design file's text
+    Options options;
+    Design design;
+    pld::Library library;
+    const pld::Device* device = nullptr;
+    Fit fit;
+    std::vector<Diagnostic> diagnostics;  // parse, device and fit messages
+    std::vector<std::string> notes;       // one-line notes (options, device choice)
+};
+
+struct Outcome {
+    int status = 0;                     // 0 compiled; 1 errors
+    std::vector<std::string> errors;    // for standard error, "FILE:LINE: message"
+    std::vector<std::string> messages;  // for standard output
+    bool simulate = false;              // option s and the compile succeeded
+    std::string simulation_input;       // stem + ".SI", when it exists
+};
+
+// Compiles; c is left with what was read and fitted (for tests).
+Outcome compile(const Request& request, Compilation& c);
+
+// The file of that stem whose extension is ext in any case, "" when none.
+std::string find_with_extension(const std::string& stem, const std::string& ext);
+
+}  // namespace kesl

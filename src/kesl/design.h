@@ -1,0 +1,58 @@
+// A parsed design file: its header lines, its pin declarations and its
+// equations, each with the line (and column) it was written on, 1-based.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kesl {
+
+struct Expr {
+    enum class Op { Const, Name, Not, And, Xor, Or };
+    Op op = Op::Const;
+    bool value = false;      // Const
+    std::string name;        // Name
+    std::vector<Expr> args;  // Not: one; And, Xor, Or: two
+    int line = 0;
+    int column = 0;
+};
+
+struct PinDecl {
+    std::string name;
+    int pin = 0;
+    bool active_low = false;  // declared !NAME: the signal is true when the pin is low
+    int line = 0;
+    int column = 0;
+};
+
+enum class EqKind { Comb, Reg, Enable };  // NAME = , NAME := , NAME.OE =
+
+struct Equation {
+    std::string name;
+    EqKind kind = EqKind::Comb;
+    Expr expr;
+    int line = 0;
+    int column = 0;
+};
+
+struct Design {
+    std::string title;
+    std::string revision;
+    std::string device;  // from the DEVICE line, upper case; empty when none
+    int device_line = 0;
+    std::vector<PinDecl> pins;
+    std::vector<Equation> equations;
+};
+
+// A message about a place in the design file (line 0: about no line).
+struct Diagnostic {
+    int line = 0;
+    int column = 0;
+    bool warning = false;
+    std::string message;
+};
+
+// "FILE:LINE[:COL]: [warning: ]message".
+std::string diagnostic_text(const std::string& file, const Diagnostic& d);
+
+}  // namespace kesl

@@ -1,0 +1,65 @@
+// Level Heuristic: the expand / irredundant / reduce loop. Starting from
+// primes of an irredundant cover, reduce shrinks the cubes so that expand
+// can grow them in other directions; the loop stops when a round gains
+// nothing. A last try reduces every cube on its own against the rest and
+// expands the results to see whether one new prime replaces two cubes.
+#include "kesl/min/levels.h"
+#include "kesl/min/steps.h"
+
+namespace kesl::min {
+
+namespace {
+
+struct Cost {
+    std::size_t terms;
+    int lits;
+    bool operator<(const Cost& o) const { return terms != o.terms ? terms < o.terms : lits < o.lits; }
+};
+Cost cost(const Cover& f) { return {f.size(), literals(f)}; }
+
+// Each cube reduced as far as the others (unreduced) allow, then expanded;
+// the new primes that swallow another reduced cube join the cover.
+Cover last_gasp(const Cover& f, const Cover& dc, const Cover& off) {
+    Cover reduced;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        Cover rest;
+        for (std::size_t j = 0; j < f.size(); ++j)
+            if (j != i && intersects(f[j], f[i])) rest.push_back(cofactor(f[j], f[i]));
+        for (const Cube& d : dc)
+            if (intersects(d, f[i])) rest.push_back(cofactor(d, f[i]));
+        std::optional<Cube> s = complement_supercube(rest);
+        if (s) reduced.push_back(intersection(f[i], *s));
+    }
+    Cover grown = expand(reduced, off);
+    // expand() drops the reduced cubes a grown one swallowed: fewer cubes
+    // back than went in means some new prime covers two.
+    if (grown.size() >= reduced.size()) return f;
+    Cover all = f;
+    all.insert(all.end(), grown.begin(), grown.end());
+    return irredundant(single_cube_containment(std::move(all)), dc);
+}
+
+}  // namespace
+
+Cover minimise_heuristic(const Cover& on_in, const Cover& dc_in, int nvars) {
+    Cover on = minimise_quick(on_in, true), dc = minimise_quick(dc_in, true);
+    if (on.empty()) return {};
+    Cover all = on;
+    all.insert(all.end(), dc.begin(), dc.end());
+    Cover off = complement(all, nvars);
+    if (off.empty()) return {Cube{}};
+    Cover f = irredundant(expand(on, off), dc);
+    for (;;) {
+        for (;;) {
+            Cover g = irredundant(expand(reduce(f, dc), off), dc);
+            if (!(cost(g) < cost(f))) break;
+            f = std::move(g);
+        }
+        Cover g = last_gasp(f, dc, off);
+        if (!(cost(g) < cost(f))) break;
+        f = std::move(g);
+    }
+    return f;
+}
+
+}  // namespace kesl::min

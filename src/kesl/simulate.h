@@ -1,0 +1,18 @@
+// Option s: the simulator run after a successful compile, as a child
+// process with its arguments passed as they are (no shell).
+#pragma once
+
+#include <string>
+
+#include "kesl/options.h"
+
+namespace kesl {
+
+// The simulator: TOVA beside the compiler, else TOVA on PATH.
+std::string simulator_path(const std::string& exe_dir);
+// Runs `TOVA -lv[w][u] [LIBRARY] INPUT` and waits; its exit status, or -1
+// with error set when it could not be started.
+int run_simulator(const std::string& exe_dir, const Options& options, const std::string& library,
+                  const std::string& input, std::string& error);
+
+}  // namespace kesl

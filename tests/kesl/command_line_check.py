@@ -1,0 +1,91 @@
+"""KESL's command line as zidez builds it: --help and --version, the
+library with option u, the device, a relative or absolute design path, the
+message and exit status of a design that does not fit, and a bad command
+line.
+
+    python3 command_line_check.py KESL KIT_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FAILS = []
+
+
+def check(name, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + name + ("" if ok else ": " + detail))
+    if not ok:
+        FAILS.append(name)
+
+
+def run(kesl, args, cwd, env=None):
+    e = dict(os.environ)
+    e.pop("ZRMLIB", None)
+    e.update(env or {})
+    return subprocess.run([kesl] + args, cwd=cwd, capture_output=True, text=True, env=e)
+
+
+TOO_MANY = """DEVICE P16R4
+PINS
+ A = 2
+ B = 3
+ C = 4
+ D = 5
+ E = 6
+ F = 7
+ !Q0 = 14
+EQUATIONS
+ Q0 := A ^ B ^ C ^ D
+  # E & F
+END
+"""
+
+
+def main():
+    kesl, kit = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp(prefix="kesl-cli-")
+    try:
+        r = run(kesl, ["--help"], work)
+        check("--help answers on stdout", r.returncode == 0 and r.stdout.startswith("Usage: KESL -FLAGS"), r.stdout)
+        r = run(kesl, ["-jm1", "--version"], work)
+        check("--version anywhere", r.returncode == 0 and r.stdout == "KESL 3.0.0\n", r.stdout)
+        r = run(kesl, ["-j"], work)
+        check("no design: status 2", r.returncode == 2 and "expected [LIBRARY.DL] [DEVICE] DESIGN" in r.stderr,
+              r.stderr)
+        r = run(kesl, ["-j", "P16R4", "A", "B"], work)
+        check("too many arguments: status 2", r.returncode == 2, r.stderr)
+
+        os.mkdir(os.path.join(work, "designs"))
+        shutil.copy(os.path.join(kit, "demo", "DEMO.PLD"), os.path.join(work, "designs", "demo.Pld"))
+        shutil.copy(os.path.join(kit, "ZRM.DL"), os.path.join(work, "MY.DL"))
+        r = run(kesl, ["-jum1", "MY.DL", "P16R6", "designs/demo"], work)
+        check("library, device and a relative design", r.returncode == 0 and
+              os.path.isfile(os.path.join(work, "designs", "demo.JED")), r.stdout + r.stderr)
+        check("the command line's device wins, with a note",
+              "The command line names device P16R6, the DEVICE line P16R4: compiled for P16R6." in r.stdout,
+              r.stdout)
+        r = run(kesl, ["-a", os.path.join(work, "designs", "demo")], work, {"ZRMLIB": os.path.join(work, "MY.DL")})
+        check("ZRMLIB names the library; an absolute design", r.returncode == 0 and
+              os.path.isfile(os.path.join(work, "designs", "demo.ABS")), r.stdout + r.stderr)
+        r = run(kesl, ["-a", "designs/demo"], work, {"ZRMLIB": os.path.join(work, "NONE.DL")})
+        check("an unreadable ZRMLIB library is an error", r.returncode == 1 and "NONE.DL" in r.stderr, r.stderr)
+
+        with open(os.path.join(work, "DEMO.PLD"), "w") as f:
+            f.write(TOO_MANY)
+        r = run(kesl, ["-jlm1", "P16R4", "DEMO"], work)
+        msg = "DEMO.PLD:11: too many product terms for Q0 (9, pin 14 of P16R4 has 8)\n"
+        check("a design that does not fit: message and status 1", r.returncode == 1 and r.stderr == msg, r.stderr)
+        check("no JEDEC file from a failed compile", not os.path.exists(os.path.join(work, "DEMO.JED")))
+        lst = open(os.path.join(work, "DEMO.LST")).read()
+        check("the listing carries the message under its line",
+              "  11   Q0 := A ^ B ^ C ^ D\n*** " + msg + "  12    # E & F\n" in lst, lst)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d failed" % len(FAILS))
+    return 1 if FAILS else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

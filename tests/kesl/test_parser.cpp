@@ -1,0 +1,115 @@
+// The design language: what the parser builds, precedence, and syntax
+// errors with their line and column.
+#include <gtest/gtest.h>
+
+#include "kesl/parser.h"
+
+namespace {
+
+std::string show(const kesl::Expr& e) {
+    using Op = kesl::Expr::Op;
+    switch (e.op) {
+        case Op::Const:
+            return e.value ? "1" : "0";
+        case Op::Name:
+            return e.name;
+        case Op::Not:
+            return "!" + show(e.args[0]);
+        case Op::And:
+            return "(" + show(e.args[0]) + " & " + show(e.args[1]) + ")";
+        case Op::Xor:
+            return "(" + show(e.args[0]) + " ^ " + show(e.args[1]) + ")";
+        case Op::Or:
+            return "(" + show(e.args[0]) + " # " + show(e.args[1]) + ")";
+    }
+    return "?";
+}
+
+kesl::Design parse_ok(const std::string& text) {
+    kesl::Design d;
+    kesl::Diagnostic e;
+    EXPECT_TRUE(kesl::parse_design(text, d, e)) << e.line << ":" << e.column << ": " << e.message;
+    return d;
+}
+
+TEST(Parser, DemoDesign) {
+    const kesl::Design d = parse_ok(
+        "; counter\nTITLE  Two-bit counter ; comment\nREVISION 1.0\nDEVICE p16r4\n"
+        "PINS\n CLK = 1\n !EN = 2\nEQUATIONS\n Q0 := !RST &\n   (Q0 ^ EN)\n CY = Q0\n CY.OE = EN\nEND\n");
+    EXPECT_EQ(d.title, "Two-bit counter");
+    EXPECT_EQ(d.revision, "1.0");
+    EXPECT_EQ(d.device, "P16R4");
+    EXPECT_EQ(d.device_line, 4);
+    ASSERT_EQ(d.pins.size(), 2u);
+    EXPECT_FALSE(d.pins[0].active_low);
+    EXPECT_TRUE(d.pins[1].active_low);
+    EXPECT_EQ(d.pins[1].name, "EN");
+    EXPECT_EQ(d.pins[1].pin, 2);
+    ASSERT_EQ(d.equations.size(), 3u);
+    EXPECT_EQ(d.equations[0].kind, kesl::EqKind::Reg);
+    EXPECT_EQ(d.equations[0].line, 9);
+    EXPECT_EQ(show(d.equations[0].expr), "(!RST & (Q0 ^ EN))");  // over two lines
+    EXPECT_EQ(d.equations[1].kind, kesl::EqKind::Comb);
+    EXPECT_EQ(d.equations[2].kind, kesl::EqKind::Enable);
+    EXPECT_EQ(d.equations[2].name, "CY");
+}
+
+TEST(Parser, PrecedenceNotAndXorOr) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A # B & C", "(A # (B & C))"}, {"A ^ B & C", "(A ^ (B & C))"},
+        {"A # B ^ C", "(A # (B ^ C))"}, {"A | B", "(A # B)"},
+        {"!A & B", "(!A & B)"},         {"!(A # B)", "!(A # B)"},
+        {"A & B & C", "((A & B) & C)"}, {"(A # B) & C", "((A # B) & C)"},
+        {"!!A ^ 1", "(!!A ^ 1)"},       {"A ^ B ^ C # 0", "(((A ^ B) ^ C) # 0)"},
+    };
+    for (const auto& [text, tree] : cases) {
+        const kesl::Design d = parse_ok(std::string("PINS\nEQUATIONS\nX = ") + text + "\nEND\n");
+        ASSERT_EQ(d.equations.size(), 1u) << text;
+        EXPECT_EQ(show(d.equations[0].expr), tree) << text;
+    }
+}
+
+TEST(Parser, KeywordsIgnoreCase) {
+    const kesl::Design d = parse_ok("pins\n a = 2\nEquations\n x = a\n x.oe = 1\nend");
+    ASSERT_EQ(d.equations.size(), 2u);
+    EXPECT_EQ(d.equations[1].kind, kesl::EqKind::Enable);
+}
+
+TEST(Parser, SyntaxErrorsGiveLineAndColumn) {
+    struct Case {
+        const char* text;
+        int line, column;
+        const char* message;
+    } cases[] = {
+        {"PINS\n A = \nEQUATIONS\nEND\n", 3, 1, "expected a pin number, found 'EQUATIONS'"},
+        {"PINS\n A 2\nEQUATIONS\nEND\n", 2, 4, "expected '=' after A"},
+        {"PINS\nEQUATIONS\n X = A &\n Y = B\nEND\n", 4, 2, "expected an operand"},
+        {"PINS\nEQUATIONS\n X = (A # B\nEND\n", 4, 1, "expected ')'"},
+        {"PINS\nEQUATIONS\n X = A $ B\nEND\n", 3, 8, "unexpected character '$'"},
+        {"PINS\nEQUATIONS\n X = 2\nEND\n", 3, 6, "expected 0 or 1"},
+        {"PINS\nEQUATIONS\n X.EN = 1\nEND\n", 3, 4, "expected OE after '.'"},
+        {"PINS\nEQUATIONS\n X = A\n", 3, 0, "expected END, found the end of the file"},
+        {"EQUATIONS\nEND\n", 1, 1, "expected PINS"},
+        {"PINS\nEQUATIONS\nEND\nX = 1\n", 4, 1, "text after END"},
+        {"PINS\n A1234567890123456789012345678901 = 2\n", 2, 2, "longer than 31 characters"},
+        {"PINS\n 2A = 2\n", 2, 2, "a name must begin with a letter"},
+    };
+    for (const Case& c : cases) {
+        kesl::Design d;
+        kesl::Diagnostic e;
+        ASSERT_FALSE(kesl::parse_design(c.text, d, e)) << c.text;
+        EXPECT_EQ(e.line, c.line) << c.text;
+        EXPECT_EQ(e.column, c.column) << c.text;
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << c.text << "\n" << e.message;
+    }
+}
+
+TEST(Parser, DeepNestingIsRefusedNotOverflowed) {
+    const std::string text = "PINS\nEQUATIONS\nX = " + std::string(100000, '(') + "A" + "\nEND\n";
+    kesl::Design d;
+    kesl::Diagnostic e;
+    ASSERT_FALSE(kesl::parse_design(text, d, e));
+    EXPECT_NE(e.message.find("nested too deeply"), std::string::npos);
+}
+
+}  // namespace
