@@ -916,6 +916,27 @@ def signal_while_busy(binary, build, t, sig, doing):
         w.remove()
 
 
+def huge_document(binary, t):
+    # The viewer holds only its line index and a read buffer, about 25 MB
+    # for 300 MB of text, well inside its cap.
+    name = "a document of 300 MB"
+    w = Work()
+    chunk = "".join("document line %d of a long one, cut into pieces\n" % i for i in range(1, 20001)).encode()
+    with open(w.path("VADO.DOC"), "wb") as f:
+        while f.tell() < 300 << 20:
+            f.write(chunk)
+    try:
+        with Session(binary, w.dir, env=w.env()) as z:
+            t.check(name + ": opens in the viewer", in_viewer(z, w) and "Memory allocation error" not in z.text(),
+                    tmuxlib.screen_dump(z))
+            z.send("F4")
+            t.check(name + ": back to the main menu", z.wait_for(MENU, row=2), tmuxlib.screen_dump(z))
+            status = z.quit()
+            t.check(name + ": quits with the tty restored", status == 0 and tty_restored(z), "status %r" % status)
+    finally:
+        w.remove()
+
+
 # -- the environment ---------------------------------------------------------------
 
 def huge_path(binary, build, t):
@@ -1027,6 +1048,7 @@ def main():
     steps += [("hangup after a self-playing macro", lambda: hangup_after_self_playing(binary, build, t))]
     steps += [("%s busy %s" % (signal.Signals(s).name, d), lambda s=s, d=d: signal_while_busy(binary, build, t, s, d))
               for s, d in BUSY]
+    steps += [("huge document", lambda: huge_document(binary, t))]
     steps += [("huge PATH", lambda: huge_path(binary, build, t)), ("huge environment", lambda: huge_environment(binary, t))]
     return t.run(steps)
 
