@@ -110,7 +110,9 @@ TEST(SandboxPatterns, AgreeWithTheLibraryCaseForCase) {
 class SandboxBudget : public ::testing::Test {
 protected:
     zt::Headless h;
-    void SetUp() override { sandbox_limits = {size_t{8} << 20, 5'000'000, 2'000}; }
+    // Every row ends at the instruction budget; the time budget is generous so
+    // that a slow build (sanitizers, a loaded machine) cannot reach it first.
+    void SetUp() override { sandbox_limits = {size_t{8} << 20, 5'000'000, 60'000}; }
     void TearDown() override { sandbox_reset(); }
 };
 
