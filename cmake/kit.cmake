@@ -2,9 +2,12 @@
 # files they build, left beside zidez in the build directory (part of
 # `all`) and installed into share/zidez with the demo kit.
 
-add_executable(ovlpack ${CMAKE_SOURCE_DIR}/tools/ovlpack.cpp ${CMAKE_SOURCE_DIR}/tools/ovl_pack.cpp)
+add_executable(ovlpack ${CMAKE_SOURCE_DIR}/tools/ovlpack.cpp ${CMAKE_SOURCE_DIR}/tools/ovl_pack.cpp
+                       ${CMAKE_SOURCE_DIR}/src/platform/file_io.cpp)
 target_include_directories(ovlpack PRIVATE ${CMAKE_SOURCE_DIR}/src)
-add_executable(msgc ${CMAKE_SOURCE_DIR}/tools/msgc.cpp ${CMAKE_SOURCE_DIR}/tools/msg_compile.cpp)
+add_executable(msgc ${CMAKE_SOURCE_DIR}/tools/msgc.cpp ${CMAKE_SOURCE_DIR}/tools/msg_compile.cpp
+                    ${CMAKE_SOURCE_DIR}/src/platform/file_io.cpp)
+target_include_directories(msgc PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 set(ZIDEZ_KIT_DIR ${CMAKE_BINARY_DIR})
 set(ZIDEZ_KIT_FILES
@@ -44,8 +47,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/kit/ZIDEZ.CFG DESTINATION share/zidez/demo)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/kit/demo/ DESTINATION share/zidez/demo)
 # The demo kit's own copy of the device library, for option u to pick.
 install(FILES ${CMAKE_SOURCE_DIR}/kit/ZRM.DL DESTINATION share/zidez/demo)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/TOVA ${CMAKE_SOURCE_DIR}/kit/bin/TESK
-                 ${CMAKE_SOURCE_DIR}/kit/bin/EDLIN
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/kit/bin/EDLIN
         DESTINATION share/zidez/demo/bin)
 
 # The tools' cores are unit-tested; the tests find the sources they run

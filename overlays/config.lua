@@ -102,6 +102,13 @@ local function set_macro_prompt(value)
   else return "macro_prompt must be on or off" end
 end
 
+local function set_mouse(value)
+  local v = lower(value)
+  if v == "on" then zidez.set("mouse_enabled", 1)
+  elseif v == "off" then zidez.set("mouse_enabled", 0)
+  else return "mouse must be on or off" end
+end
+
 local function set_macro(key_number)
   return function(value)
     if #value > MACRO_MAX then
@@ -125,6 +132,7 @@ local KEYS = {
   version = set_text("version_text", "version"),
   messages = non_empty(set_text("msg_file_name", "messages"), "messages"),
   macro_prompt = set_macro_prompt,
+  mouse = set_mouse,
   f6 = set_macro(6), f7 = set_macro(7), f8 = set_macro(8), f9 = set_macro(9), f10 = set_macro(10),
   commands = open_commands,
 }

@@ -12,6 +12,8 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDEZ_SANITIZE=ON -
 cmake --build build-asan -j "$jobs"
 
 status=0
+# The man page renders without a groff warning.
+scripts/check_man.sh || status=1
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" -L 'unit|scenario' --output-on-failure || status=1

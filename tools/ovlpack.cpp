@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "ovl_pack.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -26,10 +25,7 @@ int usage() {
 }
 
 bool read_all(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return plat::read_file(path, size_t{64} << 20, out) == plat::ReadStatus::Ok;
 }
 
 bool parse_word(const char* text, uint16_t& out) {
@@ -92,10 +88,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ovlpack: %s: %s\n", inputs[0], error.c_str());
         return 1;
     }
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "ovlpack: cannot write %s\n", output);
+    if (!plat::write_file(output, packed, &error)) {
+        std::fprintf(stderr, "ovlpack: cannot write %s: %s\n", output, error.c_str());
         return 1;
     }
     return 0;

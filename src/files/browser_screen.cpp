@@ -2,6 +2,8 @@
 // row), the cursor-key rules, the instructions in the Message Center and
 // the wrapping prompt of the Operator Input pane. List rows and columns
 // are relative to the list window's frame (row 1 is the first list row).
+#include <algorithm>
+
 #include "files/browser.h"
 #include "files/dir.h"
 #include "menu/menu.h"
@@ -75,12 +77,51 @@ void dir_draw_list(const DirEntry* first) {
     }
 }
 
+namespace {
+
+// The number of the entry of the page shown whose slot holds a cell, or 0.
+int entry_under(int row, int col) {
+    const WindowRecord& w = win_of(PANE_DIRECTORY);
+    const int last = std::min<int>(dir_count, dir_page_top + kPageSize - 1);
+    for (int n = dir_page_top; n <= last; ++n) {
+        const DirEntry* e = dir_entry_at(n);
+        if (!e) continue;
+        const int left = w.left + e->column - 1;
+        if (w.top + e->row == row && col >= left && col < left + static_cast<int>(kSlot)) return n;
+    }
+    return 0;
+}
+
+// A mouse event the browser's cursor follows: a click on an entry moves
+// the cursor there, a double click also picks it (Enter comes back); the
+// wheel moves by a row of entries as Up and Down do. Anything else is
+// ignored. The event stays queued for the caller to drop.
+int dir_mouse(int key) {
+    const plat::MouseEvent m = plat::mouse_event(key);
+    switch (m.kind) {
+    case plat::MouseKind::WheelUp:
+        if (dir_cursor - dir_page_top - 1 > 0) dir_cursor -= 2;
+        return key;
+    case plat::MouseKind::WheelDown:
+        if (dir_cursor + 2 <= dir_count && dir_cursor + 2 < dir_page_top + kPageSize) dir_cursor += 2;
+        return key;
+    default: break;
+    }
+    const int n = entry_under(m.row, m.col);
+    if (n == 0) return key;
+    dir_cursor = n;
+    return m.kind == plat::MouseKind::DoubleClick ? KEY_ENTER : key;
+}
+
+}  // namespace
+
 // Waits (sleeping) for a key without taking it, and moves the cursor for
-// cursor keys; a character key comes back as its ASCII code.
+// cursor keys and the mouse; a character key comes back as its ASCII code.
 int dir_move_cursor() {
     win_printf(PANE_INPUT, 7, 'L', ">");
     int key;
     while ((key = kbd_bios_peek()) == -1) plat::wait_key();
+    if (plat::is_mouse_key(key)) return dir_mouse(key);
     if ((key & 0xFF) != 0) key &= 0xFF;
     switch (key) {
     case KEY_HOME:

@@ -2,7 +2,9 @@
 // parse, fit, outputs.
 #include "kesl/compile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "kesl/parser.h"
 #include "kesl/writers.h"
@@ -121,6 +123,10 @@ private:
         FitOptions fo;
         fo.minimise.level = c_.options.level;
         fo.minimise.merge = !c_.options.no_merge;
+        // The exact and best levels share about a second among the
+        // equations, so that a whole compile stays near that.
+        const long calls = std::max<long>(1, static_cast<long>(c_.design.equations.size()));
+        fo.minimise.budget = std::chrono::milliseconds(std::max(20L, 900L / calls));
         fo.security = c_.options.security;
         c_.fit = fit_design(c_.design, *c_.device, fo);
         c_.diagnostics.insert(c_.diagnostics.end(), c_.fit.diagnostics.begin(), c_.fit.diagnostics.end());

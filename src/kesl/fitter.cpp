@@ -69,7 +69,10 @@ private:
             by_name_[key] = &p;
             by_pin[p.pin] = &p;
             fit_.signals[key] = signal_of(p);
-            if (fit_.signals[key].var >= 0) fit_.var_decls[static_cast<size_t>(fit_.signals[key].var)] = &p;
+            if (const int v = fit_.signals[key].var; v >= 0) {
+                fit_.var_decls[static_cast<size_t>(v)] = &p;
+                fit_.var_order.push_back(v);
+            }
         }
     }
 
@@ -292,8 +295,12 @@ Fit fit_design(const Design& design, const pld::Device& device, const FitOptions
 }
 
 std::string term_text(const Cube& c, const Fit& fit) {
+    // Literals in the order the design declares its pins.
     std::string s;
-    for (int v = 0; v < 64; ++v) {
+    std::vector<int> order = fit.var_order;
+    for (int v = 0; v < 64; ++v)  // any column no declaration reaches, last
+        if (std::find(order.begin(), order.end(), v) == order.end()) order.push_back(v);
+    for (int v : order) {
         if (!(c.care >> v & 1)) continue;
         const PinDecl* d = fit.decl_of_var(v);
         const bool pin_high = (c.value >> v & 1) != 0;

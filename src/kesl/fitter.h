@@ -47,6 +47,7 @@ struct Fit {
     // The declared pin driving variable v, or nullptr.
     const PinDecl* decl_of_var(int v) const;
     std::vector<const PinDecl*> var_decls;  // by variable
+    std::vector<int> var_order;             // the variables in declaration order
 };
 
 Fit fit_design(const Design& design, const pld::Device& device, const FitOptions& options);

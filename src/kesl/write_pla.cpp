@@ -27,9 +27,9 @@ std::string pla_text(const Compilation& c) {
     std::uint64_t read = 0;
     for (const Column& o : outs)
         for (const Cube& cube : *o.cover) read |= cube.care;
-    std::vector<int> vars;
-    for (int v = 0; v < static_cast<int>(fit.var_decls.size()); ++v)
-        if ((read >> v & 1) && fit.decl_of_var(v)) vars.push_back(v);
+    std::vector<int> vars;  // in declaration order
+    for (int v : fit.var_order)
+        if (read >> v & 1) vars.push_back(v);
     std::string s = "# " + c.name + ".PLA - fitted logic of " + c.name + ".PLD for " + c.device->name + "\n";
     s += ".i " + std::to_string(vars.size()) + "\n.o " + std::to_string(outs.size()) + "\n.ilb";
     for (int v : vars) s += " " + fit.decl_of_var(v)->name;

@@ -68,6 +68,37 @@ void restore_frame_label() {
     if (!menu_frame_label.empty()) win_border_printf(PANE_MAIN_MENU, 'C', "%s", menu_frame_label);
 }
 
+// What a click does: the item whose line it hit (0: none), and whether it
+// selects it (on the highlighted line, or a double click) or moves the bar.
+struct Click {
+    int item = 0;
+    bool select = false;
+};
+
+Click click(int count, KeyCode key) {
+    const plat::MouseEvent m = plat::mouse_event(key);
+    if (m.kind != plat::MouseKind::Click && m.kind != plat::MouseKind::DoubleClick) return {};
+    const int first = MENU_COLUMNS[1];
+    if (m.col < first || m.col > first + BAR_WIDTH - 1) return {};
+    for (int item = 1; item <= count && item <= 20; ++item) {
+        if (MENU_ROWS[item] + 1 != m.row) continue;
+        const bool on_bar = item == current_item && current_column == 1;
+        return {item, on_bar || m.kind == plat::MouseKind::DoubleClick};
+    }
+    return {};
+}
+
+// The next key, or a click on an item's line; other mouse events are
+// dropped here, so they change nothing (not even a kept message).
+KeyCode next_input(int count, Click& clicked) {
+    for (;;) {
+        const KeyCode key = kbd_get_event();
+        if (!plat::is_mouse_key(key)) return key;
+        clicked = click(count, key);
+        if (clicked.item != 0) return key;
+    }
+}
+
 // Hotkey search; true when a record matched and ends the menu.
 bool find_hotkey(const MenuItem* items, KeyCode key) {
     if (key < 0x100) key |= 0x20;
@@ -101,8 +132,16 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         keep_message = false;
         paint_current(0x70);
         restore_frame_label();
-        const KeyCode key = kbd_get_key();
+        Click clicked;
+        const KeyCode key = next_input(count, clicked);
         paint_current(0x07);
+        if (plat::is_mouse_key(key)) {
+            current_item = static_cast<int16_t>(clicked.item);
+            current_column = 1;
+            done = clicked.select;
+            if (done) kbd_mouse_selected();
+            continue;
+        }
         switch (key) {
         case KEY_ENTER: done = true; break;
         case KEY_ESC: menu_escape = 1; done = true; break;

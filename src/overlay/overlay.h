@@ -26,7 +26,6 @@ extern bool config_file_named;
 extern uint32_t ovl_data_limit;
 
 void overlay_reset();
-int ovl_search_path(const std::string& name, std::string& out_path);
 int ovl_find(const std::string& name, int show_errors);
 int ovl_run(const std::string& path);
 

@@ -1,13 +1,11 @@
-// Overlay search and check: a file is looked for in the current directory,
-// then along PATH, then in the kit directories beside the executable; an
+// Overlay search and check: the file is found as a kit file (the current
+// directory, PATH, the kit directories beside the executable); an
 // overlay's header must carry this program's code and data addresses.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/kit_dirs.h"
+#include "files/kit_find.h"
 #include "overlay/overlay.h"
-#include "platform/process.h"
+#include "platform/file_io.h"
 #include "screen/win.h"
 
 std::string ovl_path;
@@ -30,36 +28,21 @@ void overlay_reset() {
     ovl_data_limit = OVL_DATA_BASE + OVL_DATA_AREA;
 }
 
-int ovl_search_path(const std::string& name, std::string& out_path) {
-    out_path = name;
-    if (name.find('/') != std::string::npos) return kit_file_exists(out_path) ? 1 : 0;
-    if (kit_file_exists(out_path)) return 1;
-    for (const auto& dirs : {kit_path_dirs(plat::env("PATH").value_or("")), kit_home_dirs()}) {
-        for (const std::string& dir : dirs) {
-            out_path = dir + name;
-            if (kit_file_exists(out_path)) return 1;
-        }
-    }
-    return 0;
-}
-
 int ovl_find(const std::string& name, int show_errors) {
     ovl_path = name + ".OVR";
-    std::string candidate;
-    if (!ovl_search_path(ovl_path, candidate)) {
+    const KitFile found = kit_find(ovl_path);
+    if (!found.found) {
         if (show_errors) report(4, "Overlay file not found:", 5, ovl_path);
         return 0;
     }
-    ovl_path = candidate;
-    const int fd = ::open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st{};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) ::close(fd);
+    ovl_path = found.path;
+    const int fd = plat::open_regular(found.path);
+    if (fd < 0) {
         if (show_errors) report(4, "Overlay file not found:", 5, ovl_path);
         return 0;
     }
     unsigned char words[8] = {};
-    const ssize_t got = ::read(fd, words, sizeof words);
+    const size_t got = plat::read_full(fd, words, sizeof words);
     ::close(fd);
     const unsigned code_address = words[2] | words[3] << 8;
     const unsigned data_address = words[6] | words[7] << 8;

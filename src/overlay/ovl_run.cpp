@@ -1,11 +1,10 @@
 // Overlay loading: the header checks with their fatal errors, then the code
 // and data images are read and the overlay is entered in the sandbox.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/dir.h"
+#include "files/kit_find.h"
 #include "overlay/overlay.h"
+#include "platform/file_io.h"
 #include "platform/process.h"
 #include "screen/fmt.h"
 
@@ -20,26 +19,20 @@ constexpr size_t kHeaderSize = 14;
 // Reads exactly n bytes unless the file ends first.
 size_t read_full(int fd, std::string& out, size_t n) {
     out.resize(n);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, out.data() + done, n - done);
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    out.resize(done);
-    return done;
+    out.resize(plat::read_full(fd, out.data(), n));
+    return out.size();
 }
 
 unsigned word_at(const std::string& h, size_t offset) {
     return static_cast<unsigned char>(h[offset]) | static_cast<unsigned char>(h[offset + 1]) << 8;
 }
 
-// The overlay file's real name: the path with ".ovr", the last component
-// matched without regard to case.
+// The overlay file's real name: the path with ".ovr", its file name as
+// written, upper-cased or lower-cased.
 std::string overlay_file(const std::string& path) {
-    const std::string file = path + ".ovr";
-    std::string found;
-    return dir_find(file, found, 0x01, 0) ? dir_found_path : file;
+    for (const std::string& file : kit_spellings(path + ".ovr"))
+        if (plat::is_regular_file(file)) return file;
+    return path + ".ovr";
 }
 
 // The overlay file's descriptor, closed on every way out: a fatal error
@@ -63,10 +56,9 @@ private:
 }  // namespace
 
 int ovl_run(const std::string& path) {
-    OverlayFd file(::open(overlay_file(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    OverlayFd file(plat::open_regular(overlay_file(path)));
     const int fd = file.get();
-    struct stat st{};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fatal(10, path);
+    if (fd < 0) fatal(10, path);
     std::string header, code, data;
     if (read_full(fd, header, kHeaderSize) < kHeaderSize) fatal(20, path);
     if (word_at(header, 0) != OVL_MAGIC) fatal(30, path);

@@ -121,6 +121,10 @@ void wait_key() {
 
 void push_key(uint16_t key) { g_keys.push_back(key); }
 
+void set_mouse(bool on) {
+    if (g_backend) g_backend->set_mouse(on);
+}
+
 void sleep_ms(int ms) {
     if (!g_backend || ms <= 0) return;
     present();

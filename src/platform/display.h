@@ -41,6 +41,30 @@ struct Frame {
     bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
 };
 
+// Mouse events travel in the key queue as key values no BIOS key has (the
+// top two bits set): the kind and the 0-based screen cell, so that they
+// keep their order with the keys, and macros and their abort box, which
+// read keys, are not disturbed by them.
+enum class MouseKind : uint8_t { Click, DoubleClick, WheelUp, WheelDown };
+
+struct MouseEvent {
+    MouseKind kind;
+    int row, col;  // 0-based screen cell
+};
+
+inline constexpr uint16_t kMouseMark = 0xC000;
+
+constexpr bool is_mouse_key(int key) { return key >= 0 && (key & kMouseMark) == kMouseMark; }
+
+// Pre: row 0-24, col 0-79.
+constexpr uint16_t mouse_key(MouseKind kind, int row, int col) {
+    return static_cast<uint16_t>(kMouseMark | static_cast<int>(kind) << 12 | row << 7 | col);
+}
+
+constexpr MouseEvent mouse_event(int key) {
+    return {static_cast<MouseKind>((key >> 12) & 3), (key >> 7) & 0x1F, key & 0x7F};
+}
+
 // One screen device. Both backends implement it; nothing else knows escapes.
 class Backend {
 public:
@@ -63,6 +87,8 @@ public:
     virtual void console_write(std::string_view text) = 0;
     // Take the terminal back; the next present redraws everything.
     virtual void resume() = 0;
+    // Ask the terminal to report clicks and the wheel (or to stop).
+    virtual void set_mouse(bool /*on*/) {}
 };
 
 // Install the backend every operation below uses (nullptr detaches).
@@ -93,6 +119,9 @@ int peek_key();
 void wait_key();
 // Put a key into the buffer as if it was typed (tests, overlays).
 void push_key(uint16_t key);
+
+// Mouse reports on or off (off by default; NO_MOUSE keeps them off).
+void set_mouse(bool on);
 
 // Sleep for ms milliseconds; keys typed meanwhile stay in the buffer.
 void sleep_ms(int ms);

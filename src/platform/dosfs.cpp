@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/dosfs_list.h"
+#include "platform/file_io.h"
 
 namespace plat {
 
@@ -54,13 +55,6 @@ const PathRules& dos_rules() {
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // One field (name or extension): '*' takes any run, '?' one character; a
 // pattern left over with only wildcards matches the end of the field, as a
@@ -93,39 +87,6 @@ std::pair<std::string_view, std::string_view> split_ext(std::string_view name) {
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {name, {}};
     return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-bool is_directory(const std::string& path) {
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The on-disk form of a directory path whose components may differ in case.
-std::string resolve_dir_case(const std::string& dir) {
-    if (dir.empty() || is_directory(dir)) return dir;
-    std::string done = dir.front() == '/' ? "/" : "";
-    size_t pos = done.size();
-    while (pos < dir.size()) {
-        size_t slash = dir.find('/', pos);
-        if (slash == std::string::npos) slash = dir.size();
-        std::string comp = dir.substr(pos, slash - pos);
-        pos = slash + 1;
-        if (comp.empty()) continue;
-        std::string exact = done + comp;
-        if (comp != "." && comp != ".." && !is_directory(exact)) {
-            if (DIR* d = opendir(done.empty() ? "." : done.c_str())) {
-                while (dirent* e = readdir(d)) {
-                    if (same_ignoring_case(e->d_name, comp) && is_directory(done + e->d_name)) {
-                        exact = done + e->d_name;
-                        break;
-                    }
-                }
-                closedir(d);
-            }
-        }
-        done = exact + "/";
-    }
-    return done;
 }
 
 // A mask without wildcards fits only names of its own length, or one more

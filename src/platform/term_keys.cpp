@@ -6,11 +6,13 @@
 #include "platform/term_keys.h"
 
 #include "platform/cp437.h"
+#include "platform/display.h"
 
 namespace plat {
 namespace {
 
 constexpr size_t kMaxSequence = 32;
+constexpr int kMouseRows = kRows, kMouseCols = kCols;
 
 bool in_range(char c, int lo, int hi) {
     const auto b = static_cast<uint8_t>(c);
@@ -38,6 +40,62 @@ uint16_t meta_key(uint8_t byte) { return byte >= 0xA1 && byte <= 0xFE ? alt_key(
 
 }  // namespace
 
+// An SGR mouse report, ESC [ < button ; x ; y M (press) or m (release).
+KeyDecoder::Result KeyDecoder::decode_sgr_mouse(std::string_view seq) {
+    KeyDecoder::Result r{KeyDecoder::Step::Skip, seq.size(), 0, true};
+    int values[3] = {0, 0, 0};
+    size_t field = 0;
+    for (size_t i = 3; i + 1 < seq.size(); ++i) {
+        const char c = seq[i];
+        if (c == ';' && field < 2) ++field;
+        else if (c >= '0' && c <= '9' && values[field] < 100000) values[field] = values[field] * 10 + (c - '0');
+        else return r;
+    }
+    if (field != 2 || (seq.back() != 'M' && seq.back() != 'm')) return r;
+    r.step = KeyDecoder::Step::Mouse;
+    r.button = values[0];
+    r.x = values[1];
+    r.y = values[2];
+    r.press = seq.back() == 'M';
+    return r;
+}
+
+// An X10 mouse report, ESC [ M and three bytes: button, x and y, each + 32.
+KeyDecoder::Result KeyDecoder::decode_x10_mouse(std::string_view bytes, bool settled) {
+    if (bytes.size() < 6) return settled ? KeyDecoder::Result{KeyDecoder::Step::Skip, bytes.size(), 0, true}
+                                         : KeyDecoder::Result{KeyDecoder::Step::NeedMore};
+    KeyDecoder::Result r{KeyDecoder::Step::Mouse, 6, 0, true};
+    const int code = static_cast<uint8_t>(bytes[3]) - 32;
+    r.button = (code & 3) == 3 ? code & ~3 : code;
+    r.press = (code & 3) != 3 || (code & 64);
+    r.x = static_cast<uint8_t>(bytes[4]) - 32;
+    r.y = static_cast<uint8_t>(bytes[5]) - 32;
+    return r;
+}
+
+// Left-button presses become clicks (a second one on the same cell in time
+// a double click) and wheel steps wheel events; motion, releases and other
+// buttons are dropped.
+void KeyDecoder::mouse(const Result& report, std::deque<uint16_t>& out) {
+    const int b = report.button;
+    if (!report.press || (b & 32) || (b & 128)) return;
+    const int row = report.y - 1 - origin_top_, col = report.x - 1 - origin_left_;
+    if (row < 0 || row >= kMouseRows || col < 0 || col >= kMouseCols) return;
+    if (b & 64) {
+        if ((b & 3) < 2) out.push_back(mouse_key((b & 3) ? MouseKind::WheelDown : MouseKind::WheelUp, row, col));
+        return;
+    }
+    if ((b & 3) != 0) return;
+    const uint64_t now = last_input_ms_;
+    if (last_click_.row == row && last_click_.col == col && now - last_click_.ms <= kDoubleClickMs) {
+        last_click_ = Click{};
+        out.push_back(mouse_key(MouseKind::DoubleClick, row, col));
+        return;
+    }
+    last_click_ = Click{row, col, now};
+    out.push_back(mouse_key(MouseKind::Click, row, col));
+}
+
 void KeyDecoder::feed(std::string_view bytes, uint64_t now_ms, std::deque<uint16_t>& out) {
     pending_.append(bytes);
     last_input_ms_ = now_ms;
@@ -62,6 +120,7 @@ void KeyDecoder::run(bool settled, std::deque<uint16_t>& out) {
         const Result r = decode(std::string_view(pending_).substr(taken), settled);
         if (r.step == Step::NeedMore) break;
         if (r.step == Step::Key) out.push_back(r.key);
+        if (r.step == Step::Mouse) mouse(r, out);
         taken += r.length;
     }
     pending_.erase(0, taken);
@@ -92,6 +151,13 @@ KeyDecoder::Result KeyDecoder::decode_escape(std::string_view bytes, bool settle
     }
     const KeyTable::Entry* next = table_.lower_bound(bytes);
     if (!settled && next && next->first.starts_with(bytes)) return {Step::NeedMore};
+
+    if (bytes.starts_with("\x1b[M")) return decode_x10_mouse(bytes, settled);
+    if (bytes.starts_with("\x1b[<")) {
+        const long n = sequence_length(bytes);
+        if (n == 0 && !settled) return {Step::NeedMore};
+        if (n > 0) return decode_sgr_mouse(bytes.substr(0, static_cast<size_t>(n)));
+    }
 
     const char second = bytes[1];
     if (second == '[' || second == 'O') {

@@ -62,26 +62,47 @@ public:
     // Milliseconds until expire() has work, -1 when nothing is pending.
     int ms_until_expiry(uint64_t now_ms) const;
     void clear() { pending_.clear(); }
+    // Mouse reports (SGR 1006, or the X10 form) become mouse keys of the
+    // screen cell under the pointer; the screen's cell (0,0) is at this
+    // 0-based terminal row and column. Reports outside the screen are dropped.
+    void set_origin(int top, int left) {
+        origin_top_ = top;
+        origin_left_ = left;
+    }
+    // Two presses of the left button on one cell within this time are a
+    // double click.
+    static constexpr uint64_t kDoubleClickMs = 400;
 
 private:
-    enum class Step { Key, Skip, NeedMore };
+    enum class Step { Key, Skip, NeedMore, Mouse };
     struct Result {
         Step step;
         size_t length = 0;
         uint16_t key = 0;
         bool sequence = false;  // an escape sequence, not a plain key
+        // Step::Mouse: the report's button code, 1-based terminal cell, press.
+        int button = 0, x = 0, y = 0;
+        bool press = false;
     };
 
     void run(bool settled, std::deque<uint16_t>& out);
     Result decode(std::string_view bytes, bool settled) const;
     Result decode_escape(std::string_view bytes, bool settled) const;
     Result decode_utf8(std::string_view bytes, bool settled) const;
+    static Result decode_sgr_mouse(std::string_view seq);
+    static Result decode_x10_mouse(std::string_view bytes, bool settled);
+    void mouse(const Result& report, std::deque<uint16_t>& out);
 
     KeyTable table_;
     int esc_delay_;
     bool utf8_;
     std::string pending_;
     uint64_t last_input_ms_ = 0;
+    int origin_top_ = 0, origin_left_ = 0;
+    struct Click {
+        int row = -1, col = -1;
+        uint64_t ms = 0;
+    } last_click_;
 };
 
 }  // namespace plat

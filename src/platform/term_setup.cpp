@@ -110,6 +110,8 @@ std::optional<TermSetup> read_term_setup(int fd, std::string& error) {
         std::string seq = string_cap(k.name);
         if (!seq.empty()) s.keys.emplace_back(std::move(seq), k.key);
     }
+    const char* no_mouse = std::getenv("NO_MOUSE");
+    s.no_mouse = no_mouse && *no_mouse;
     s.esc_delay = esc_delay_ms(std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
     if (int c = tigetnum(const_cast<char*>("cols")); c > 0) s.width = c;
     if (int l = tigetnum(const_cast<char*>("lines")); l > 0) s.height = l;

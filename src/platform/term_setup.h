@@ -19,6 +19,7 @@ struct TermSetup {
     std::string leave_screen;  // alternate screen off
     std::string keypad_on;     // smkx: keypad and cursor keys in transmit mode
     std::string keypad_off;    // rmkx
+    bool no_mouse = false;     // NO_MOUSE set: never ask for mouse reports
     int esc_delay = 50;
     int width = 80, height = 25;  // terminfo's size, when the tty gives none
 };

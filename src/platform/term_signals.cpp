@@ -142,6 +142,7 @@ void on_continue(int) {
 
 void on_resize(int) { wake('W'); }
 
+
 void copy_bytes(char* dest, size_t& len, std::string_view bytes) {
     len = std::min(bytes.size(), kMaxBytes);
     std::memcpy(dest, bytes.data(), len);
@@ -211,6 +212,14 @@ Events take_events() {
         }
     }
     return events;
+}
+
+void set_enter_screen(std::string_view bytes) {
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    copy_bytes(g.enter, g.enter_len, bytes);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 }  // namespace plat::term_signals

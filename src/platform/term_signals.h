@@ -30,6 +30,9 @@ bool install(const Setup& setup);
 // Puts the previous handlers back.
 void uninstall();
 
+// Replaces the bytes that begin the Screen mode (a mode switched later).
+void set_enter_screen(std::string_view bytes);
+
 void set_mode(Mode mode);
 Mode mode();
 

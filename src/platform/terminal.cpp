@@ -28,6 +28,10 @@ using term_signals::Mode;
 // xterm's metaSendsEscape (private mode 1036): saved and set, then restored.
 constexpr const char* kMetaEscOn = "\x1b[?1036s\x1b[?1036h";
 constexpr const char* kMetaEscOff = "\x1b[?1036r";
+// Mouse reports: clicks and the wheel (1000) in the SGR form (1006); a
+// terminal without 1006 sends the X10 form, which is decoded too.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 termios g_saved{}, g_raw{}, g_keywait{};
 
@@ -100,14 +104,15 @@ TerminalBackend::TerminalBackend(int fd, const TermSetup& setup)
       decoder_(make_key_table(setup.keys), setup.esc_delay, setup.caps.utf8),
       enter_screen_(setup.enter_screen),
       default_width_(setup.width),
-      default_height_(setup.height) {
+      default_height_(setup.height),
+      mouse_allowed_(!setup.no_mouse) {
     // Entering: the alternate screen, the keypad in transmit mode, and
     // xterm's Meta sending Esc (its state saved first, so leaving puts back
     // what the user had). Leaving undoes each, then colours reset, line
     // drawing off, cursor shown, and the alternate screen off (or, without
     // one, the screen cleared).
     enter_screen_ += setup.keypad_on + kMetaEscOn;
-    leave_screen_ = std::string(kMetaEscOff) + setup.keypad_off;
+    leave_screen_ = std::string(kMouseOff) + kMetaEscOff + setup.keypad_off;
     leave_screen_ += "\x1b[0m" + caps_.exit_acs + caps_.show_cursor;
     leave_screen_ += setup.leave_screen.empty() ? "\x1b[H\x1b[2J" : setup.leave_screen;
 }
@@ -155,6 +160,7 @@ void TerminalBackend::show(const Frame& frame) {
     }
     notice_ = false;
     if (*vp != sent_viewport_) sent_valid_ = false;
+    decoder_.set_origin(vp->top, vp->left);
     const std::string bytes = render_frame(sent_valid_ ? &sent_ : nullptr, frame, caps_, *vp);
     if (!bytes.empty()) send(bytes);
     sent_ = frame;
@@ -256,6 +262,18 @@ void TerminalBackend::resume() {
     read_size();
     sent_valid_ = false;
     notice_ = false;
+}
+
+// Mouse mode is part of what entering the screen switches on, so a
+// child or a stop leaves it off and the return puts it back.
+void TerminalBackend::set_mouse(bool on) {
+    on = on && mouse_allowed_;
+    if (on == mouse_ || restored_) return;
+    mouse_ = on;
+    if (on) enter_screen_ += kMouseOn;
+    else if (enter_screen_.ends_with(kMouseOn)) enter_screen_.resize(enter_screen_.size() - kMouseOn.size());
+    term_signals::set_enter_screen(enter_screen_);
+    if (!suspended_) send(on ? std::string(kMouseOn) : std::string(kMouseOff));
 }
 
 // One write() for the whole update; the loop only finishes a partial one.

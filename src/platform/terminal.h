@@ -32,6 +32,7 @@ public:
     void suspend(const Frame& frame) override;
     void console_write(std::string_view text) override;
     void resume() override;
+    void set_mouse(bool on) override;
 
     // Gives the terminal back as zidez found it; later calls do nothing.
     void restore();
@@ -62,6 +63,8 @@ private:
     bool notice_ = false;
     bool suspended_ = false;
     bool restored_ = false;
+    bool mouse_allowed_ = true;  // false with NO_MOUSE set
+    bool mouse_ = false;
 };
 
 }  // namespace plat

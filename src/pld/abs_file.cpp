@@ -65,8 +65,9 @@ const AbsPin* AbsFile::find(std::string_view name) const {
 
 std::string abs_write(const AbsFile& abs) {
     std::string s = std::string(kMagic) + "\n";
-    s += "design " + abs.design + "\n";
-    s += "source " + abs.source + "\n";
+    // An empty name has no line: the reader takes a key with one value.
+    if (!abs.design.empty()) s += "design " + abs.design + "\n";
+    if (!abs.source.empty()) s += "source " + abs.source + "\n";
     s += "device " + abs.device + "\n";
     s += "fuses " + std::to_string(abs.fuses.size()) + "\n";
     s += std::string("security ") + (abs.security ? "1" : "0") + "\n";

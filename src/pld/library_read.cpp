@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "pld/files.h"
@@ -279,7 +280,7 @@ std::string default_library(const std::string& exe_dir) {
     if (dir.back() != '/') dir += '/';
     for (const std::string& d : {dir, dir + "../share/zidez/"}) {
         std::string path = found_in(d, "ZRM.DL");
-        if (!path.empty()) return path;
+        if (!path.empty()) return std::filesystem::path(path).lexically_normal().string();
     }
     return {};
 }

@@ -14,6 +14,8 @@ int macro_level = 0;
 
 namespace {
 
+bool swallow_double_click = false;
+
 char macro_char(size_t index) { return index < macro_buffer.size() ? macro_buffer[index] : '\0'; }
 
 // Ends playback and throws away every key typed while the macro played.
@@ -87,6 +89,7 @@ bool next_macro_key(KeyCode& key) {
 }  // namespace
 
 void kbd_reset() {
+    swallow_double_click = false;
     macro_buffer.clear();
     macro_index = 0;
     macro_active = 0;
@@ -110,12 +113,29 @@ bool kbd_start_macro(const std::string& text) {
     return true;
 }
 
-KeyCode kbd_get_key() {
-    KeyCode key = 0;
-    if (!next_macro_key(key)) key = static_cast<KeyCode>(kbd_bios_read());
-    if ((key & 0xFF) != 0) key &= 0xFF;
-    return key;
+KeyCode kbd_get_event() {
+    for (;;) {
+        KeyCode key = 0;
+        if (!next_macro_key(key)) key = static_cast<KeyCode>(kbd_bios_read());
+        const bool swallow = swallow_double_click;
+        swallow_double_click = false;
+        if (plat::is_mouse_key(key)) {
+            if (swallow && plat::mouse_event(key).kind == plat::MouseKind::DoubleClick) continue;
+            return key;
+        }
+        if ((key & 0xFF) != 0) key &= 0xFF;
+        return key;
+    }
 }
+
+KeyCode kbd_get_key() {
+    for (;;) {
+        const KeyCode key = kbd_get_event();
+        if (!plat::is_mouse_key(key)) return key;
+    }
+}
+
+void kbd_mouse_selected() { swallow_double_click = true; }
 
 bool kbd_macro_pending() {
     if (macro_active != 1) return false;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/display.h"
+
 using KeyCode = uint16_t;
 
 inline constexpr KeyCode KEY_BACKSPACE = 0x0008;
@@ -49,7 +51,15 @@ void kbd_reset();
 // would go past MACRO_NEST_MAX levels stops playback instead, says so in
 // the Message Center, and returns false.
 bool kbd_start_macro(const std::string& text);
+// The next key; mouse events met on the way are dropped (screens that do
+// not take the mouse ignore it).
 KeyCode kbd_get_key();
+// The next key or mouse event (plat::is_mouse_key), for the screens that
+// act on clicks and the wheel.
+KeyCode kbd_get_event();
+// A click just selected a line: a double click that completes it is
+// dropped, so the second click does not act on the screen that follows.
+void kbd_mouse_selected();
 // True while a macro plays and has keys left to give.
 bool kbd_macro_pending();
 int kbd_flush();

@@ -5,14 +5,10 @@
 // the file could turn against memory.
 #include "screen/msg.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <iterator>
 
-#include "overlay/overlay.h"
 #include "platform/display.h"
+#include "platform/file_io.h"
 #include "screen/vid.h"
 #include "screen/win.h"
 #include "settings/settings.h"
@@ -105,26 +101,14 @@ void msg_set_table(std::vector<uint8_t> bytes) {
     msg_loaded = 1;
 }
 
-void msg_load_file() {
+void msg_load_file(const std::optional<std::string>& path) {
     msg_loaded = 0;
-    std::string path;
-    if (!ovl_search_path(settings.msg_file_name, path)) return;
-    msg_line_buffer = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    // One byte past the largest message file tells a larger one.
-    std::vector<uint8_t> bytes(0x10000);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a read error ends the file as its end does
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    if (bytes.size() > 0xFFFF) return;  // larger than a message file can be
-    msg_set_table(std::move(bytes));
+    if (!path) return;
+    msg_line_buffer = *path;
+    std::string text;
+    // Larger than 65,535 bytes is more than a message file can be.
+    if (plat::read_file(*path, 0xFFFF, text) != plat::ReadStatus::Ok) return;
+    msg_set_table(std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 int msg_find(int number) {

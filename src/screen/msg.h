@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ extern std::string msg_line_buffer;
 void msg_reset();
 // Load the message table from bytes (the file loader and tests use it).
 void msg_set_table(std::vector<uint8_t> bytes);
-void msg_load_file();
+// Loads the message file found at path (the shell finds it); without one,
+// or when it cannot be read whole, messages show their numbers.
+void msg_load_file(const std::optional<std::string>& path);
 int msg_find(int number);
 KeyCode msg_show(int number, bool clear, std::initializer_list<FmtArg> args = {});
 void msg_box_open();

@@ -11,6 +11,7 @@
 
 struct Settings {
     std::string config_file_name = "ZIDEZ.CFG";
+    std::string config_file_typed;  // the command-line argument as typed; "" without one
     uint8_t machine_type = 0xFF;  // 0 PC, 1 AT, 0xFF not configured
     std::string editor_command = "EDLIN";
     std::string version_text = "v3.00";
@@ -18,6 +19,7 @@ struct Settings {
     std::array<std::optional<std::string>, 5> macro_texts{};  // F6..F10
     uint8_t macro_no_prompt = 0;
     int16_t refresh_device_label = 0;
+    uint8_t mouse_enabled = 1;  // 0: no mouse reports asked for
 };
 
 extern Settings settings;

@@ -7,6 +7,7 @@
 #include "device/device.h"
 #include "files/browser.h"
 #include "files/dir.h"
+#include "files/kit_find.h"
 #include "files/line_input.h"
 #include "menu/next_state.h"
 #include "overlay/overlay.h"
@@ -88,7 +89,9 @@ int16_t shell_start(const std::vector<std::string>& args) {
     else
         state = STATE_KEEP_MESSAGE;
     shell_redraw_title(drawn_version);
-    msg_load_file();
+    plat::set_mouse(settings.mouse_enabled != 0);
+    const KitFile messages = kit_find(settings.msg_file_name);
+    msg_load_file(messages.found ? std::optional(messages.path) : std::nullopt);
     shell_check_machine(model);
     return state;
 }
@@ -115,6 +118,7 @@ void shell_reset_all() {
 
 void shell_name_config(const std::vector<std::string>& args) {
     if (args.size() != 1) return;
+    settings.config_file_typed = args[0];
     settings.config_file_name = args[0];
     str_upper(settings.config_file_name);
     config_file_named = true;

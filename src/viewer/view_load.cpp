@@ -5,7 +5,6 @@
 // bytes at a time (SSE2 on x86-64, words elsewhere) and the runs between
 // them are taken whole. The index is sized from the lines of the first
 // block. The lines shown are read back with one pread for the window.
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -24,6 +22,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/file_io.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -123,14 +122,7 @@ size_t ViewDocument::read_source(size_t offset, char* out, size_t n) const {
         std::memcpy(out, bytes_.data() + offset, n);
         return n;
     }
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
-    return got;
+    return plat::pread_full(fd_, out, n, offset);
 }
 
 std::vector<std::string> ViewDocument::fetch(size_t first, size_t count) const {
@@ -224,16 +216,7 @@ bool ViewSplitter::finish() {
     return !full_;
 }
 
-int view_open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int view_open(const std::string& path) { return plat::open_regular(path); }
 
 namespace {
 
@@ -262,12 +245,12 @@ ViewLoad view_load(int fd, ViewDocument& doc, size_t cap) {
         const std::unique_ptr<char[]> block(new char[kBlock]);
         bool fits = true;
         for (size_t taken = 0; fits;) {
-            const ssize_t got = ::read(fd, block.get(), kBlock);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;  // a read error ends the document as its end does
-            fits = split.feed(std::string_view(block.get(), static_cast<size_t>(got)));
-            if (taken == 0) reserve_index(doc.starts_, doc.lengths_, static_cast<size_t>(got), size, cap);
-            taken += static_cast<size_t>(got);
+            // A read error ends the document as its end does.
+            const size_t got = plat::read_full(fd, block.get(), kBlock);
+            if (got == 0) break;
+            fits = split.feed(std::string_view(block.get(), got));
+            if (taken == 0) reserve_index(doc.starts_, doc.lengths_, got, size, cap);
+            taken += got;
         }
         if (fits && split.finish()) {
             doc.fd_ = fd;

@@ -225,7 +225,17 @@ constexpr KeyAction kKeys[] = {
     {'/', key_search},          {'n', key_next},             {'N', key_previous},
 };
 
+constexpr int kWheelLines = 3;
+
+// The wheel moves three lines, as three Up or Down keys; clicks do nothing.
+void act_on_mouse(View& v, KeyCode key) {
+    const plat::MouseKind kind = plat::mouse_event(key).kind;
+    if (kind != plat::MouseKind::WheelUp && kind != plat::MouseKind::WheelDown) return;
+    for (int i = 0; i < kWheelLines; ++i) (kind == plat::MouseKind::WheelUp ? key_up : key_down)(v);
+}
+
 void act_on(View& v, KeyCode key) {
+    if (plat::is_mouse_key(key)) return act_on_mouse(v, key);
     for (const KeyAction& k : kKeys)
         if (k.key == key) return k.act(v);
 }
@@ -246,7 +256,7 @@ void run(const ViewDocument& doc) {
         // A long document numbers past 16 bits: the line goes as a long.
         win_border_printf(PANE_VIEWER, 'R', "%4ld   %2d   ", static_cast<long>(v.current + 1), v.col + 1);
         vid_set_cursor(2 + v.row, 2 + v.col, 0);
-        const KeyCode key = kbd_get_key();
+        const KeyCode key = kbd_get_event();
         if (std::exchange(v.notice, false)) win_border_printf(PANE_VIEWER, 'C', "%s", kQuitLabel);
         act_on(v, key);
         if (v.redraw) redraw(v);

@@ -72,12 +72,28 @@ def main():
         r = run(kesl, ["-a", "designs/demo"], work, {"ZRMLIB": os.path.join(work, "NONE.DL")})
         check("an unreadable ZRMLIB library is an error", r.returncode == 1 and "NONE.DL" in r.stderr, r.stderr)
 
+        # Option s: the simulator beside KESL (the build's TOVA) runs on
+        # NAME.SI and reads the NAME.ABS just written; without NAME.SI a
+        # note says so.
+        shutil.copy(os.path.join(kit, "demo", "DEMO.PLD"), work)
+        r = run(kesl, ["-jsm1", "DEMO"], work)
+        check("option s without DEMO.SI says so", r.returncode == 0 and
+              "Option s: there is no DEMO.SI to simulate." in r.stdout, r.stdout + r.stderr)
+        shutil.copy(os.path.join(kit, "demo", "DEMO.SI"), work)
+        tova = os.path.join(os.path.dirname(kesl), "TOVA")
+        check("TOVA is built beside KESL", os.access(tova, os.X_OK), tova)
+        r = run(kesl, ["-jswm1", "DEMO"], work)
+        check("option s simulates the compiled fuse map", r.returncode == 0 and
+              "Wrote DEMO.JED, DEMO.ABS." in r.stdout and "7 vectors, 7 passed, 0 failed" in r.stdout,
+              r.stdout + r.stderr)
+
+        before = open(os.path.join(work, "DEMO.JED")).read()
         with open(os.path.join(work, "DEMO.PLD"), "w") as f:
             f.write(TOO_MANY)
         r = run(kesl, ["-jlm1", "P16R4", "DEMO"], work)
         msg = "DEMO.PLD:11: too many product terms for Q0 (9, pin 14 of P16R4 has 8)\n"
         check("a design that does not fit: message and status 1", r.returncode == 1 and r.stderr == msg, r.stderr)
-        check("no JEDEC file from a failed compile", not os.path.exists(os.path.join(work, "DEMO.JED")))
+        check("a failed compile leaves the previous DEMO.JED", open(os.path.join(work, "DEMO.JED")).read() == before)
         lst = open(os.path.join(work, "DEMO.LST")).read()
         check("the listing carries the message under its line",
               "  11   Q0 := A ^ B ^ C ^ D\n*** " + msg + "  12    # E & F\n" in lst, lst)

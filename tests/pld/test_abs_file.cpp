@@ -67,3 +67,17 @@ TEST(AbsFile, DamageIsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AbsFile, EmptyNamesReadBack) {
+    pld::AbsFile a = sample();
+    a.source.clear();
+    a.design.clear();
+    const auto b = pld::abs_read(pld::abs_write(a), "D.ABS");
+    ASSERT_TRUE(b) << b.error().text();
+    EXPECT_EQ(b->source, "");
+    EXPECT_EQ(b->fuses, a.fuses);
+}
+
+}  // namespace

@@ -258,8 +258,8 @@ TEST_P(ViewerLookup, FindsOrNamesTheLastCandidate) {
     for (size_t i = 0; i < c.path.size(); ++i)
         path += (i ? ":" : "") + (c.path[i].empty() ? "" : cwd.path + "/" + c.path[i]);
     setenv("PATH", path.c_str(), 1);
-    // Names on disk in either case; the search ignores case.
-    for (const std::string& d : c.docs) cwd.file(d == "." ? "vado.doc" : d + "/VADO.doc", "from " + d + "\n");
+    // Names on disk in the other case than the one tried first there.
+    for (const std::string& d : c.docs) cwd.file(d == "." ? "vado.doc" : d + "/VADO.DOC", "from " + d + "\n");
     const bool found = !c.docs.empty();
     play({{{kHelp}, [&] {
                if (found) {

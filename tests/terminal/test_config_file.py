@@ -81,10 +81,10 @@ def editor_device_macro(binary, t):
 def named_on_the_command_line(binary, t):
     w = Work("zidez-config-named-")
     os.makedirs(os.path.join(w.dir, "conf"))
-    w.write("conf/Lab.cfg", "device = P16R8\nversion = v3.00 lab\n")
+    w.write("conf/LAB.CFG", "device = P16R8\nversion = v3.00 lab\n")
     try:
         with w.session(binary, args=["conf/lab.cfg"]) as z:
-            t.check("the named file is read (path matched without regard to case)",
+            t.check("the named file is read (not as typed, then upper-cased)",
                     z.wait_for("Device = P16R8", timeout=10, row=24), tmuxlib.screen_dump(z))
             # The title is drawn before the configuration step; the next full
             # redraw (after Help) shows the configured version.

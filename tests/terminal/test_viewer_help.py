@@ -67,7 +67,7 @@ def path_document(binary, t):
     work = tempfile.mkdtemp(prefix="zidez-viewer-path-")
     docs = os.path.join(work, "docs")
     os.makedirs(docs)
-    with open(os.path.join(docs, "Vado.Doc"), "w") as f:
+    with open(os.path.join(docs, "VADO.DOC"), "w") as f:
         f.write("found along PATH\n\tafter a tab\n")
     try:
         env = {"PATH": os.path.join(work, "empty") + ":" + docs + ":/usr/bin:/bin"}
@@ -75,7 +75,7 @@ def path_document(binary, t):
             if not start(z, t, "PATH document"):
                 return
             z.send("h")
-            t.check("the PATH entry's vado.doc is shown (name in any case)",
+            t.check("the PATH entry's VADO.DOC is shown (vado.doc, then upper case)",
                     z.wait_for("found along PATH", row=3), tmuxlib.screen_dump(z))
             z.send("Escape")
             t.check("Esc returns to the main menu", z.wait_for(MENU, row=2))

@@ -91,6 +91,7 @@ TEST_F(Config, EveryKeySetsItsSetting) {
         "version = \"v3.00 lab\"\n"
         "messages = MY.IZO\n"
         "macro_prompt = off\n"
+        "Mouse = OFF\n"
         "f6 = \"  a+b  \"\n"
         "f7 = d^D^D^M\n"
         "f10 =\n");
@@ -102,6 +103,7 @@ TEST_F(Config, EveryKeySetsItsSetting) {
     EXPECT_EQ(settings.version_text, "v3.00 lab");
     EXPECT_EQ(settings.msg_file_name, "MY.IZO");
     EXPECT_EQ(settings.macro_no_prompt, 1);
+    EXPECT_EQ(settings.mouse_enabled, 0);
     EXPECT_EQ(settings.macro_texts[0], "  a+b  ");
     EXPECT_EQ(settings.macro_texts[1], "d^D^D^M");
     EXPECT_FALSE(settings.macro_texts[2].has_value());
@@ -147,6 +149,7 @@ const Faulty kFaulty[] = {
     {"unknown_device", "device = P99X\n", 1, "unknown device \"P99X\""},
     {"machine", "machine = XT\n", 1, "machine must be PC or AT"},
     {"macro_prompt", "macro_prompt = maybe\n", 1, "macro_prompt must be on or off"},
+    {"mouse", "mouse = on\nmouse = 1\n", 2, "mouse must be on or off"},
     {"macro_too_long", "f7 = " + std::string(256, 'x') + "\n", 1, "f7 is longer than 255 characters"},
     {"version_too_long", "version = " + std::string(22, 'v') + "\n", 1, "version is longer than 21 characters"},
     {"empty_editor", "editor = \"\"\n", 1, "editor needs a value"},

@@ -1,5 +1,5 @@
-// Overlay search along PATH, the header check of ovl_find with its
-// messages, and every fatal error of the loader.
+// The header check of ovl_find with its messages, and every fatal error
+// of the loader.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,44 +56,6 @@ protected:
         return false;
     }
 };
-
-TEST_F(Overlay, SearchPrefersCurrentDirectoryThenLeftmostPathEntry) {
-    std::string found;
-    EXPECT_EQ(ovl_search_path("CONFIG.OVR", found), 0);
-    other.file("config.ovr", "x");  // matched without regard to case
-    EXPECT_EQ(ovl_search_path("CONFIG.OVR", found), 1);
-    EXPECT_EQ(found, other.path + "/config.ovr");
-    cwd.file("CONFIG.OVR", "x");
-    EXPECT_EQ(ovl_search_path("CONFIG.OVR", found), 1);
-    EXPECT_EQ(found, "CONFIG.OVR");
-}
-
-TEST_F(Overlay, SearchTakesANameWithADirectoryAsItStands) {
-    other.file("A.OVR", "x");
-    std::string found;
-    EXPECT_EQ(ovl_search_path(cwd.path + "/A.OVR", found), 0);  // not looked for along PATH
-    EXPECT_EQ(ovl_search_path(other.path + "/a.ovr", found), 1);
-    EXPECT_EQ(found, other.path + "/A.OVR");
-}
-
-TEST_F(Overlay, SearchSkipsDirectoriesAndFifos) {
-    other.dir("CONFIG.OVR");
-    const std::string fifo = cwd.path + "/CONFIG.OVR";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    std::string found;
-    EXPECT_EQ(ovl_search_path("CONFIG.OVR", found), 0);
-}
-
-TEST_F(Overlay, SearchWithThousandsOfPathEntries) {
-    std::string path;
-    for (int i = 0; i < 10000; ++i) path += "/nonexistent/" + std::to_string(i) + ":";
-    path += other.path;
-    setenv("PATH", path.c_str(), 1);
-    other.file("LOGO.OVR", "x");
-    std::string found;
-    EXPECT_EQ(ovl_search_path("LOGO.OVR", found), 1);
-    EXPECT_EQ(found, other.path + "/LOGO.OVR");
-}
 
 TEST_F(Overlay, FindReportsAMissingOverlay) {
     EXPECT_EQ(ovl_find("CONFIG", 1), 0);

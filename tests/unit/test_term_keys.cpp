@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/term_keys.h"
 
 namespace {
@@ -236,3 +237,74 @@ TEST(TermKeys, EscRunBeforeASequenceEndsInAlt) {
     EXPECT_EQ(keys[1], 0x011B);
     EXPECT_EQ(keys[2], 0x9800);
 }
+
+namespace {
+
+using plat::MouseKind;
+
+uint16_t mk(MouseKind kind, int row, int col) { return plat::mouse_key(kind, row, col); }
+
+// Mouse reports in the SGR and the X10 form become mouse keys of the screen
+// cell under the pointer: left presses are clicks, wheel steps wheel
+// events; releases, motion and other buttons are dropped, and so is a
+// report outside the 80x25 screen (shifted by the screen's origin).
+TEST(TermKeys, MouseReports) {
+    const struct { std::string bytes; int top, left; std::deque<uint16_t> keys; } cases[] = {
+        {"\x1b[<0;5;4M", 0, 0, {mk(MouseKind::Click, 3, 4)}},
+        {"\x1b[<0;5;4m", 0, 0, {}},                                    // release
+        {"\x1b[<64;1;1M\x1b[<65;80;25M", 0, 0, {mk(MouseKind::WheelUp, 0, 0), mk(MouseKind::WheelDown, 24, 79)}},
+        {"\x1b[<2;5;4M\x1b[<1;5;4M\x1b[<32;5;4M", 0, 0, {}},          // right, middle, motion
+        {"\x1b[<66;5;4M", 0, 0, {}},                                   // horizontal wheel
+        {"\x1b[<0;81;4M\x1b[<0;5;26M", 0, 0, {}},                      // outside the screen
+        {"\x1b[<0;21;9M", 7, 20, {mk(MouseKind::Click, 1, 0)}},       // centred in 120x40
+        {"\x1b[<0;5;1M", -1, 0, {mk(MouseKind::Click, 1, 4)}},        // 80x24: terminal row 1 is screen row 2
+        {"\x1b[<4;5;4M", 0, 0, {mk(MouseKind::Click, 3, 4)}},         // with Shift
+        {"\x1b[<0;5;4Mq", 0, 0, {mk(MouseKind::Click, 3, 4), 0x1071}},
+        {"\x1b[<0;5Mq\x1b[<0;5;4;1Mq", 0, 0, {0x1071, 0x1071}},         // malformed: dropped whole
+        {"\x1b[M !%", 0, 0, {mk(MouseKind::Click, 4, 0)}},             // X10: button 0 at 1,5
+        {"\x1b[M#!%", 0, 0, {}},                                       // X10 release
+        {"\x1b[Ma&*", 0, 0, {mk(MouseKind::WheelDown, 9, 5)}},         // X10 wheel down
+        {"\x1b[M", 0, 0, {}},                                          // cut off
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d(plat::make_key_table(), kDelay, true);
+        d.set_origin(c.top, c.left);
+        std::deque<uint16_t> keys;
+        d.feed(c.bytes, 1000, keys);
+        d.expire(1000 + kDelay, keys);
+        EXPECT_EQ(hex_keys(keys), hex_keys(c.keys)) << printable(c.bytes);
+    }
+}
+
+// A second left press on the same cell within the double-click time is a
+// double click; a third starts over; another cell or a late press is a click.
+TEST(TermKeys, DoubleClicks) {
+    KeyDecoder d(plat::make_key_table(), kDelay, true);
+    std::deque<uint16_t> keys;
+    const std::string at = "\x1b[<0;5;4M", release = "\x1b[<0;5;4m", other = "\x1b[<0;6;4M";
+    d.feed(at + release, 1000, keys);
+    d.feed(at + release, 1000 + KeyDecoder::kDoubleClickMs, keys);
+    d.feed(at, 1500, keys);
+    d.feed(other, 1600, keys);
+    d.feed(at, 1700, keys);
+    d.feed(at, 1700 + KeyDecoder::kDoubleClickMs + 1, keys);
+    const uint16_t click = mk(MouseKind::Click, 3, 4), dbl = mk(MouseKind::DoubleClick, 3, 4);
+    EXPECT_EQ(hex_keys(keys), hex_keys({click, dbl, click, mk(MouseKind::Click, 3, 5), click, click}));
+}
+
+// Mouse keys are none that a keyboard gives, and carry their cell whole.
+TEST(TermKeys, MouseKeysKeepTheirCell) {
+    for (int row : {0, 12, 24})
+        for (int col : {0, 40, 79})
+            for (MouseKind kind : {MouseKind::Click, MouseKind::DoubleClick, MouseKind::WheelUp, MouseKind::WheelDown}) {
+                const uint16_t key = mk(kind, row, col);
+                ASSERT_TRUE(plat::is_mouse_key(key));
+                const plat::MouseEvent e = plat::mouse_event(key);
+                EXPECT_EQ(e.kind, kind);
+                EXPECT_EQ(e.row, row);
+                EXPECT_EQ(e.col, col);
+            }
+    for (int key : {0x0000, 0x1C0D, 0xA500, 0x8C00, 0x00FF, -1}) EXPECT_FALSE(plat::is_mouse_key(key)) << key;
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Report texts. Columns are as wide as their signal's name; an actual
+// value that differs from the expected one is followed by '*'.
+#include "tova/report.h"
+
+#include <algorithm>
+
+namespace tova {
+
+namespace {
+
+std::string pad_right(const std::string& s, size_t w) {
+    return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
+}
+
+// One group of columns: names over values, each value right-aligned under
+// its name and followed by a marker cell. Rows are appended in place: a
+// table of 100,000 vectors is built without a temporary string a value.
+struct Group {
+    const std::vector<std::string>& names;
+    std::string head() const {
+        std::string h;
+        for (const std::string& n : names) h += " " + n + " ";
+        return h;
+    }
+    void row(std::string& t, const std::string& values, const std::vector<int>& marked) const {
+        size_t next_mark = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const size_t w = std::max<size_t>(names[i].size(), 1);
+            t.append(w, ' ');  // the separating blank and the padding
+            t += values[i];
+            const bool mark = next_mark < marked.size() && marked[next_mark] == static_cast<int>(i);
+            if (mark) ++next_mark;
+            t += mark ? '*' : ' ';
+        }
+    }
+    size_t width() const { return head().size(); }
+};
+
+// `n` right-aligned in `w` columns.
+void number(std::string& t, size_t n, size_t w) {
+    const std::string s = std::to_string(n);
+    if (s.size() < w) t.append(w - s.size(), ' ');
+    t += s;
+}
+
+}  // namespace
+
+std::string report_title(const Simulation& s, const std::string& si_name) {
+    return "TOVA simulation of " + s.design + " (" + s.device + "), vectors from " + si_name + "\n";
+}
+
+std::string report_summary(const Simulation& s) {
+    return std::to_string(s.results.size()) + " vectors, " + std::to_string(s.passed) + " passed, " +
+           std::to_string(s.failed) + " failed";
+}
+
+std::string report_table(const Simulation& s) {
+    const Group in{s.inputs}, out{s.outputs};
+    const std::vector<int> none;
+    std::string t = "Vector  Line |" + in.head() + "|" + out.head() + "|" + out.head() + "| Result\n";
+    t += "             |" + std::string(in.width(), ' ') + "|" + pad_right(" expected", out.width()) + "|" +
+         pad_right(" actual", out.width()) + "|\n";
+    t.reserve(t.size() * (s.results.size() + 2));
+    for (size_t i = 0; i < s.results.size(); ++i) {
+        const VectorResult& r = s.results[i];
+        number(t, i + 1, 6);
+        number(t, static_cast<size_t>(r.line), 6);
+        t += " |";
+        in.row(t, r.in, none);
+        t += '|';
+        out.row(t, r.expected, none);
+        t += '|';
+        out.row(t, r.actual, r.failed);
+        t += "| ";
+        if (r.pass()) {
+            t += "pass";
+        } else {
+            t += "FAIL";
+            for (int o : r.failed) t += " " + s.outputs[o];
+            if (r.oscillated) t += " (oscillates)";
+        }
+        t += '\n';
+    }
+    return t;
+}
+
+namespace {
+
+// Four characters of waveform for value `v` after value `prev`.
+std::string wave_cell(char prev, char v) {
+    switch (v) {
+        case '0':
+            return prev == '1' ? "\\___" : "____";
+        case '1':
+            return prev == '0' || prev == 'C' ? "/---" : "----";
+        case 'C':
+            return prev == '1' ? "\\/\\_" : "_/\\_";
+        case 'Z':
+            return "zzzz";
+        case 'X':
+            return "xxxx";
+        default:
+            return "????";
+    }
+}
+
+}  // namespace
+
+std::string report_waves(const Simulation& s, int width) {
+    size_t namew = 4;  // "FAIL"
+    for (const auto& n : s.inputs) namew = std::max(namew, n.size());
+    for (const auto& n : s.outputs) namew = std::max(namew, n.size());
+    namew += 2;
+    const size_t total = s.results.size();
+    const size_t per = std::max<size_t>(1, (static_cast<size_t>(std::max(width, 20)) - 1 - namew) / 4);
+    std::string w =
+        "Waveforms: 4 columns a vector; _ low, - high, / \\ edges, _/\\_ a clock pulse,\n"
+        "z disabled, x not driven, ? not settled; outputs as simulated, ^ under a failed vector.\n";
+    for (size_t from = 0; from < total || (total == 0 && from == 0); from += per) {
+        const size_t to = std::min(total, from + per);
+        std::string num = std::string(namew, ' ');
+        for (size_t i = from; i < to; ++i) {
+            const std::string n = std::to_string(i + 1);
+            num += (i % 5 == 0 && n.size() < 4) || i == from ? pad_right(n, 4) : "    ";
+        }
+        w += "\n" + num + "\n";
+        auto signal_row = [&](const std::string& name, size_t col, bool input) {
+            std::string l = pad_right(name, namew);
+            char prev =
+                from > 0 ? (input ? s.results[from - 1].in[col] : s.results[from - 1].actual[col]) : ' ';
+            for (size_t i = from; i < to; ++i) {
+                const char v = input ? s.results[i].in[col] : s.results[i].actual[col];
+                l += wave_cell(prev, v);
+                prev = v;
+            }
+            w += l + "\n";
+        };
+        for (size_t c = 0; c < s.inputs.size(); ++c) signal_row(s.inputs[c], c, true);
+        for (size_t c = 0; c < s.outputs.size(); ++c) signal_row(s.outputs[c], c, false);
+        std::string fail = pad_right("FAIL", namew);
+        bool any = false;
+        for (size_t i = from; i < to; ++i) {
+            any = any || !s.results[i].pass();
+            fail += s.results[i].pass() ? "    " : " ^^ ";
+        }
+        if (any) w += fail + "\n";
+        if (total == 0) break;
+    }
+    return w;
+}
+
+}  // namespace tova

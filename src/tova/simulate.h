@@ -1,0 +1,39 @@
+// A vector file run against a design: the columns bound to the design's
+// pins, every vector stepped through the simulator and compared.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tova/design.h"
+#include "tova/outcome.h"
+#include "tova/vectors.h"
+
+namespace tova {
+
+struct VectorResult {
+    int line = 0;
+    std::string in;           // the inputs as written (0 1 C X)
+    std::string expected;     // 0 1 Z X
+    std::string actual;       // 0 1 Z, or '?' for a pin that did not settle
+    std::vector<int> failed;  // output columns that differ
+    bool oscillated = false;
+    bool pass() const { return failed.empty() && !oscillated; }
+};
+
+struct Simulation {
+    std::string design;
+    std::string device;
+    std::vector<std::string> inputs;  // column names as ORDER writes them
+    std::vector<std::string> outputs;
+    std::vector<VectorResult> results;
+    std::vector<Diag> warnings;
+    int passed = 0;
+    int failed = 0;
+};
+
+// Errors (a name that is no signal, an output driven as an input, a
+// preload of no register) carry `file` and the line of the fault.
+Outcome<Simulation> simulate(const Design& d, const VectorFile& vf, const std::string& file);
+
+}  // namespace tova

@@ -1,0 +1,230 @@
+// The vector-file parser: one statement a line, checked as it is read, the
+// first fault returned with its line.
+#include "tova/vectors.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace tova {
+
+namespace {
+
+constexpr size_t kMaxName = 31;
+
+bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+struct Line {
+    std::string_view s;
+    size_t at = 0;
+    void skip() {
+        while (at < s.size() && (blank(s[at]) || s[at] == ',')) ++at;
+    }
+    bool end() {
+        skip();
+        return at >= s.size();
+    }
+    std::string_view word() {
+        skip();
+        const size_t from = at;
+        while (at < s.size() && name_char(s[at])) ++at;
+        return s.substr(from, at - from);
+    }
+};
+
+std::string shown(char c) {
+    if (std::isprint(static_cast<unsigned char>(c))) return std::string("'") + c + "'";
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned char>(c));
+    return buf;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& file) : text_(text), file_(file) {}
+    Outcome<VectorFile> run();
+
+private:
+    Diag fail(const std::string& msg) const { return Diag{file_, line_, msg}; }
+    // A name at the cursor, or a message why there is none.
+    std::string name(Line& l, Name& out) const;
+    std::string header(Line& l, std::string_view kw);
+    std::string order(Line& l);
+    std::string preload(Line& l);
+    std::string vector(Line& l);
+
+    std::string_view text_;
+    const std::string& file_;
+    int line_ = 0;
+    VectorFile vf_;
+    std::vector<Preset> pending_;
+};
+
+std::string Parser::name(Line& l, Name& out) const {
+    l.skip();
+    if (l.at >= l.s.size()) return "a signal name is missing";
+    if (!name_start(l.s[l.at])) return shown(l.s[l.at]) + " cannot start a signal name";
+    out.text = std::string(l.word());
+    out.line = line_;
+    if (out.text.size() > kMaxName) return out.text + " is longer than 31 characters";
+    return "";
+}
+
+std::string Parser::order(Line& l) {
+    if (vf_.order_line != 0)
+        return "a second ORDER line (the first is line " + std::to_string(vf_.order_line) + ")";
+    vf_.order_line = line_;
+    bool bar = false;
+    std::vector<std::string> seen;
+    while (!l.end()) {
+        if (l.s[l.at] == '|') {
+            if (bar) return "ORDER has a second '|'";
+            bar = true;
+            ++l.at;
+            continue;
+        }
+        Name n;
+        if (std::string e = name(l, n); !e.empty()) return e;
+        const std::string key = upper(n.text);
+        for (const std::string& s : seen)
+            if (s == key) return n.text + " is named twice in ORDER";
+        seen.push_back(key);
+        (bar ? vf_.outputs : vf_.inputs).push_back(n);
+    }
+    if (!bar) return "ORDER needs a '|' between the inputs and the outputs";
+    if (vf_.inputs.empty() && vf_.outputs.empty()) return "ORDER names no signals";
+    return "";
+}
+
+std::string Parser::preload(Line& l) {
+    if (l.end()) return "PRELOAD names no register";
+    while (!l.end()) {
+        Preset p;
+        if (std::string e = name(l, p.reg); !e.empty()) return e;
+        l.skip();
+        if (l.at >= l.s.size() || l.s[l.at] != '=') return "PRELOAD " + p.reg.text + " needs =0 or =1";
+        ++l.at;
+        l.skip();
+        const char v = l.at < l.s.size() ? l.s[l.at] : '\0';
+        if (v != '0' && v != '1') return "PRELOAD " + p.reg.text + " needs =0 or =1";
+        ++l.at;
+        p.value = v == '1';
+        pending_.push_back(p);
+    }
+    return "";
+}
+
+std::string Parser::vector(Line& l) {
+    Vector v;
+    v.line = line_;
+    const size_t nin = vf_.inputs.size(), nout = vf_.outputs.size();
+    bool bar = false;
+    std::string values;
+    for (; l.at < l.s.size(); ++l.at) {
+        const char c = l.s[l.at];
+        if (blank(c)) continue;
+        if (c == '|') {
+            if (bar) return "a vector has one '|' at most";
+            if (values.size() != nin)
+                return "'|' after " + std::to_string(values.size()) + " values; ORDER has " +
+                       std::to_string(nin) + " inputs";
+            bar = true;
+            continue;
+        }
+        const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool input = values.size() < nin;
+        if (values.size() >= nin + nout)
+            return "too many values: ORDER names " + std::to_string(nin + nout) + " signals (" +
+                   std::to_string(nin) + " inputs, " + std::to_string(nout) + " outputs)";
+        const std::string_view allowed = input ? "01CX" : "01ZX";
+        if (allowed.find(u) == std::string_view::npos) {
+            const Name& col = input ? vf_.inputs[values.size()] : vf_.outputs[values.size() - nin];
+            return shown(c) + " is not a value for " + (input ? "input " : "output ") + col.text +
+                   (input ? " (0, 1, C or X)" : " (0, 1, Z or X)");
+        }
+        values += u;
+    }
+    if (values.size() < nin + nout)
+        return "too few values: " + std::to_string(values.size()) + ", ORDER names " +
+               std::to_string(nin + nout) + " (" + std::to_string(nin) + " inputs, " + std::to_string(nout) +
+               " outputs)";
+    v.in = values.substr(0, nin);
+    v.out = values.substr(nin);
+    v.preload = std::move(pending_);
+    pending_.clear();
+    vf_.vectors.push_back(std::move(v));
+    return "";
+}
+
+std::string Parser::header(Line& l, std::string_view kw) {
+    if (kw == "DESIGN") {
+        if (!vf_.design.text.empty()) return "a second DESIGN line";
+        if (std::string e = name(l, vf_.design); !e.empty()) return "DESIGN: " + e;
+        if (!l.end()) return "DESIGN takes one name";
+        return "";
+    }
+    if (kw == "ORDER") return order(l);
+    if (kw == "PRELOAD") return preload(l);
+    return std::string(kw.empty() ? "a statement" : kw) +
+           " is not a statement here (DESIGN, ORDER, PRELOAD or VECTORS)";
+}
+
+Outcome<VectorFile> Parser::run() {
+    enum { Head, Body, Done } part = Head;
+    size_t pos = 0;
+    while (pos < text_.size()) {
+        size_t eol = text_.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text_.size();
+        std::string_view s = text_.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++line_;
+        if (size_t semi = s.find(';'); semi != std::string_view::npos) s = s.substr(0, semi);
+        Line l{s};
+        if (l.end()) continue;
+        if (part == Done) return fail("text after END");
+        const size_t mark = l.at;
+        const std::string kw = name_start(s[l.at]) ? upper(l.word()) : "";
+        std::string e;
+        if (part == Head) {
+            if (kw == "VECTORS") {
+                if (vf_.design.text.empty()) return fail("VECTORS before a DESIGN line");
+                if (vf_.order_line == 0)
+                    return fail("no ORDER line: name the inputs, then '|', then the outputs");
+                if (!l.end()) return fail("VECTORS takes nothing after it");
+                part = Body;
+                continue;
+            }
+            if (kw == "END") return fail("END before VECTORS");
+            e = header(l, kw);
+        } else if (kw == "END") {
+            if (!l.end()) return fail("END takes nothing after it");
+            if (!pending_.empty()) return fail("PRELOAD after the last vector");
+            part = Done;
+            continue;
+        } else if (kw == "PRELOAD") {
+            e = preload(l);
+        } else {
+            l.at = mark;
+            e = vector(l);
+        }
+        if (!e.empty()) return fail(e);
+    }
+    if (part == Head) return fail(vf_.design.text.empty() ? "no DESIGN line" : "no VECTORS line");
+    if (part == Body) return fail("no END after the vectors");
+    return std::move(vf_);
+}
+
+}  // namespace
+
+std::string upper(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+Outcome<VectorFile> parse_vectors(std::string_view text, const std::string& file) {
+    return Parser(text, file).run();
+}
+
+}  // namespace tova

@@ -1,0 +1,141 @@
+"""The kit's tutorial TESK in a terminal: its lessons paged with Next,
+Back and the lesson list at 80x25 and larger, with and without colour, a
+notice while the terminal is too small, the terminal given back as found
+on q and on SIGTERM, and the round trip from zidez's main menu.
+"""
+
+import os
+import re
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmuxlib  # noqa: E402
+
+TITLE = "ZRM Starter Kit - Halcyne - v3.00"
+BAR = "TESK - Tutorial for PLD's"
+
+
+def session(build, **kw):
+    # kit=True: the built TESK with the TESK.TXT beside it.
+    return tmuxlib.Zidez(os.path.join(build, "TESK"), tempfile.gettempdir(), kit=True, **kw)
+
+
+def paging(build, t):
+    with session(build) as z:
+        t.check("TESK opens on the first lesson", z.wait_for(BAR, row=1) and
+                z.wait_for("1. What a PAL is", row=2), tmuxlib.screen_dump(z))
+        t.check("the key line shows at the bottom", "n Next" in z.row(25), tmuxlib.screen_dump(z))
+        z.send("n")
+        t.check("n shows the next screen", z.wait_for("screen 2 of 3", row=2), tmuxlib.screen_dump(z))
+        z.send("Right")
+        z.send("Right")
+        t.check("past a lesson's last screen comes the next lesson",
+                z.wait_for("2. The nine devices", row=2), tmuxlib.screen_dump(z))
+        z.send("b")
+        t.check("b goes back into the previous lesson", z.wait_for("screen 3 of 3", row=2)
+                and "1. What a PAL is" in z.row(2), tmuxlib.screen_dump(z))
+        z.send("l")
+        t.check("l lists the lessons", z.wait_for("7. Simulating"), tmuxlib.screen_dump(z))
+        z.send("Down")
+        z.send("Down")
+        z.send("Enter")
+        t.check("Enter opens the chosen lesson", z.wait_for("3. The design language", row=2),
+                tmuxlib.screen_dump(z))
+        z.send("l")
+        z.wait_for("7. Simulating")
+        z.send("7")
+        t.check("a digit in the list opens that lesson", z.wait_for("7. Simulating", row=2),
+                tmuxlib.screen_dump(z))
+        colours = "\n".join(z.screen_with_attributes())
+        t.check("with colour, the title bar is coloured", re.search(r"\x1b\[[0-9;]*44m", colours) is not None)
+        z.send("q")
+        t.check("q ends TESK with status 0", z.wait_exit() == 0)
+        t.check("the terminal modes are as TESK found them", z.stty_before == z.stty_after,
+                "%r != %r" % (z.stty_before, z.stty_after))
+        t.check("the alternate screen is left", BAR not in z.text(), tmuxlib.screen_dump(z))
+
+
+def larger_and_mono(build, t):
+    with session(build, env={"NO_COLOR": "1"}, width=100, height=30) as z:
+        t.check("a larger terminal shows the frame", z.wait_for(BAR, row=1), tmuxlib.screen_dump(z))
+        t.check("centred: ten columns to its left", z.row(1).startswith(" " * 10 + " " + BAR), repr(z.row(1)))
+        t.check("the key line is on the last row", "n Next" in z.row(30), tmuxlib.screen_dump(z))
+        colours = "\n".join(z.screen_with_attributes())
+        t.check("NO_COLOR: no colour, only reverse and bold",
+                re.search(r"\x1b\[[0-9;]*(3[0-7]|4[0-7]|9[0-7])m", colours) is None and "\x1b[7m" in colours,
+                repr(colours[:300]))
+        z.resize(60, 20)
+        t.check("too small: a notice", z.wait_for("TESK needs 80x24, have 60x20"), tmuxlib.screen_dump(z))
+        z.resize(80, 25)
+        t.check("large enough again: the lesson", z.wait_for(BAR, row=1), tmuxlib.screen_dump(z))
+        z.kill(signal.SIGTERM)
+        t.check("SIGTERM ends TESK", z.wait_exit() == 128 + signal.SIGTERM)
+        t.check("after SIGTERM the terminal modes are as found", z.stty_before == z.stty_after,
+                "%r != %r" % (z.stty_before, z.stty_after))
+
+
+def wait_until(pred, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while not pred():
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(tmuxlib.POLL)
+    return True
+
+
+def suspend(build, t):
+    with session(build, job_control=True) as z:
+        z.wait_for(BAR, row=1)
+        z.send("n")
+        z.wait_for("screen 2 of 3", row=2)
+        z.send("C-z")
+        t.check("Ctrl-Z stops TESK", wait_until(z.is_stopped) and z.process_state() == "T",
+                repr(z.process_state()))
+        t.check("stopped, the shell has the tty in its modes", z.stty_stopped == z.stty_before,
+                "%r != %r" % (z.stty_stopped, z.stty_before))
+        t.check("stopped, the alternate screen is left", BAR not in z.text(), tmuxlib.screen_dump(z))
+        z.continue_job()
+        t.check("fg redraws the same screen", z.wait_for("screen 2 of 3", row=2), tmuxlib.screen_dump(z))
+        t.check("fg puts raw mode back", "-icanon" in z.tty_settings().split())
+        z.send("n")
+        t.check("keys work after fg", z.wait_for("screen 3 of 3", row=2), tmuxlib.screen_dump(z))
+        z.send("q")
+        t.check("after Ctrl-Z, q restores the tty", z.wait_exit() == 0 and z.stty_before == z.stty_after)
+
+
+def from_zidez(binary, build, t):
+    work = tempfile.mkdtemp(prefix="zidez-tesk-")
+    with tmuxlib.Zidez(binary, work, env={"PATH": build + ":/usr/bin:/bin"}) as z:
+        t.check("zidez starts", z.wait_for(TITLE, timeout=10, row=25), tmuxlib.screen_dump(z))
+        z.send("t")
+        t.check("the main menu's t runs the tutorial", z.wait_for(BAR, row=1, timeout=5), tmuxlib.screen_dump(z))
+        z.send("n")
+        t.check("it takes keys", z.wait_for("screen 2 of 3", row=2), tmuxlib.screen_dump(z))
+        z.send("q")
+        t.check("q returns to zidez's main menu", z.wait_for(TITLE, row=25) and
+                z.wait_for("Tutorial for PLD's"), tmuxlib.screen_dump(z))
+        t.check("TESK's screen is gone", BAR not in z.text(), tmuxlib.screen_dump(z))
+        z.send("Down")
+        t.check("zidez takes keys again", z.wait_for("Tutorial for PLD's"))
+        z.send("q")
+        z.wait_for("Exit to DOS, are you sure?")
+        z.send("y")
+        t.check("zidez ends with the terminal as found", z.wait_exit() == 0 and z.stty_before == z.stty_after)
+
+
+def main():
+    binary, build = tmuxlib.main_args()
+    t = tmuxlib.Checks()
+    return t.run([
+        ("paging", lambda: paging(build, t)),
+        ("larger and mono", lambda: larger_and_mono(build, t)),
+        ("suspend", lambda: suspend(build, t)),
+        ("from zidez", lambda: from_zidez(binary, build, t)),
+    ])
+
+
+if __name__ == "__main__":
+    sys.exit(main())

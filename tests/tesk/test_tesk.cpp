@@ -1,0 +1,178 @@
+// The tutorial's pure parts: the lesson file, the pager's moves and the
+// frames it draws, and the key decoder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tesk/keys.h"
+#include "tesk/lessons.h"
+#include "tesk/pager.h"
+#include "tesk/tty.h"
+
+using tesk::Key;
+
+namespace {
+
+std::vector<tesk::Lesson> parse(const std::string& text) {
+    std::string e;
+    auto l = tesk::parse_lessons(text, "T.TXT", e);
+    EXPECT_EQ(e, "");
+    return l;
+}
+
+TEST(TeskLessons, ParsesLessonsAndScreens) {
+    auto l = parse("# note\n@lesson One\n\nfirst\n\tx\n@screen\nsecond\n@lesson Two\nthird\x1b[2J\n");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].title, "One");
+    ASSERT_EQ(l[0].screens.size(), 2u);
+    EXPECT_EQ(l[0].screens[0], (std::vector<std::string>{"first", "        x"}));  // blank lead dropped, tab
+    EXPECT_EQ(l[1].screens[0][0], "third?[2J");  // no escape reaches the terminal
+}
+
+TEST(TeskLessons, FaultsNameTheLine) {
+    struct Fault {
+        const char* text;
+        const char* error;
+    } faults[] = {
+        {"text\n@lesson A\nx\n", "T.TXT:1: text before the first @lesson"},
+        {"@lesson\nx\n", "T.TXT:1: @lesson needs a title"},
+        {"@screen\n", "T.TXT:1: @screen before the first @lesson"},
+        {"@lesson A\n\n@lesson B\nx\n", "T.TXT:1: a screen without text"},
+        {"@lesson A\nx\n@screen\n", "T.TXT:3: a screen without text"},
+        {"# only\n", "T.TXT:1: no @lesson in the file"},
+    };
+    for (const Fault& f : faults) {
+        std::string e;
+        EXPECT_TRUE(tesk::parse_lessons(f.text, "T.TXT", e).empty());
+        EXPECT_EQ(e, f.error);
+    }
+}
+
+// The kit's own lessons: readable, and every screen fits a page as written.
+TEST(TeskLessons, TheKitsLessonsFitThePage) {
+    std::ifstream in(TESK_TXT);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string e;
+    auto lessons = tesk::parse_lessons(s.str(), "TESK.TXT", e);
+    ASSERT_EQ(e, "");
+    EXPECT_GE(lessons.size(), 7u);
+    for (const auto& l : lessons)
+        for (const auto& screen : l.screens) {
+            EXPECT_LE(screen.size(), static_cast<size_t>(tesk::kPageRows)) << l.title;
+            for (const auto& line : screen) EXPECT_LE(line.size(), 76u) << l.title << ": " << line;
+        }
+}
+
+TEST(TeskPager, MovesThroughLessonsAndTheList) {
+    tesk::Pager p(parse("@lesson A\na1\n@screen\na2\n@lesson B\nb1\n@lesson C\nc1\n"));
+    struct Move {
+        Key key;
+        int lesson, page;
+        bool listing;
+    } moves[] = {
+        {Key::Back, 0, 0, false},  // nothing before the first screen
+        {Key::Next, 0, 1, false},
+        {Key::Next, 1, 0, false},
+        {Key::Back, 0, 1, false},
+        {Key::Home, 0, 0, false},
+        {Key::End, 0, 1, false},
+        {Key::List, 0, 1, true},
+        {Key::Down, 0, 1, true},
+        {Key::Down, 0, 1, true},
+        {Key::Enter, 2, 0, false},
+        {Key::Next, 2, 0, false},  // nothing after the last
+        {Key::List, 2, 0, true},
+        {Key::Esc, 2, 0, false},
+        {Key::List, 2, 0, true},
+        {static_cast<Key>(static_cast<int>(Key::Digit1) + 1), 1, 0, false},
+        {static_cast<Key>(static_cast<int>(Key::Digit1) + 8), 1, 0, false},  // no lesson 9 outside the list
+    };
+    for (const Move& m : moves) {
+        EXPECT_TRUE(p.key(m.key));
+        EXPECT_EQ(p.lesson(), m.lesson);
+        EXPECT_EQ(p.page(), m.page);
+        EXPECT_EQ(p.listing(), m.listing);
+    }
+    EXPECT_FALSE(p.key(Key::Quit));
+    EXPECT_FALSE(tesk::Pager(parse("@lesson A\nx\n")).key(Key::Esc));
+}
+
+TEST(TeskPager, LongScreensArePaged) {
+    std::string text = "@lesson Long\n";
+    for (int i = 1; i <= 25; ++i) text += "line " + std::to_string(i) + "\n";
+    tesk::Pager p(parse(text));
+    auto f = p.frame(80, 25);
+    EXPECT_NE(f[1].text.find("screen 1 of 2"), std::string::npos) << f[1].text;
+    EXPECT_EQ(f[3].text.substr(0, 8), "  line 1");
+    EXPECT_EQ(f[21].text.substr(0, 9), "  line 19");
+    p.key(Key::Next);
+    EXPECT_EQ(p.frame(80, 25)[3].text.substr(0, 9), "  line 20");
+}
+
+TEST(TeskPager, FramesAtTheSizesItSupports) {
+    tesk::Pager p(parse("@lesson First\nhello\n@lesson Last\nbye\n"));
+    auto f = p.frame(80, 25);
+    ASSERT_EQ(f.size(), 25u);
+    for (const auto& r : f) EXPECT_EQ(r.text.size(), 80u);
+    EXPECT_EQ(f[0].style, tesk::Style::Bar);
+    EXPECT_NE(f[0].text.find("Lesson 1 of 2"), std::string::npos);
+    EXPECT_NE(f[1].text.find("1. First"), std::string::npos);
+    EXPECT_EQ(f[3].text.substr(0, 7), "  hello");
+    EXPECT_NE(f[24].text.find("n Next"), std::string::npos);
+    p.key(Key::Next);
+    auto big = p.frame(132, 50);
+    ASSERT_EQ(big.size(), 50u);
+    EXPECT_NE(big[49].text.find("End of the tutorial"), std::string::npos);
+    EXPECT_EQ(p.frame(80, 24).size(), 24u);
+    auto small = p.frame(79, 30);
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_EQ(small[0].text.rfind("TESK needs 80x24, have 79x30", 0), 0u);
+    EXPECT_LE(small[0].text.size(), 79u);
+}
+
+TEST(TeskRender, CentresTheFrameAndLeavesColourOutInMono) {
+    tesk::Pager p(parse("@lesson A\nx\n"));
+    const std::string colour = tesk::render(p.frame(100, 25), 100, false, true);
+    EXPECT_NE(colour.find("\033[1;11H"), std::string::npos);  // (100 - 80) / 2 columns to the left
+    EXPECT_NE(colour.find("44m"), std::string::npos);
+    const std::string mono = tesk::render(p.frame(100, 25), 100, true, true);
+    for (const char* c : {"[0;1;37", "44m", "46m", "47m", "33m"})
+        EXPECT_EQ(mono.find(c), std::string::npos) << c;
+    EXPECT_NE(mono.find("\033[0;7m"), std::string::npos);
+}
+
+TEST(TeskKeys, DecodesTheKeysTerminalsSend) {
+    struct Case {
+        std::string bytes;
+        std::vector<Key> keys;
+        bool pending;
+    } cases[] = {
+        {"n b l q", {Key::Next, Key::Next, Key::Back, Key::Next, Key::List, Key::Next, Key::Quit}, false},
+        {"\r\x7f", {Key::Enter, Key::Back}, false},
+        {"\033[A\033OB\033[C\033[D", {Key::Up, Key::Down, Key::Next, Key::Back}, false},
+        {"\033[5~\033[6~\033[1~\033[4~\033[H\033OF",
+         {Key::Back, Key::Next, Key::Home, Key::End, Key::Home, Key::End},
+         false},
+        {"3", {static_cast<Key>(static_cast<int>(Key::Digit1) + 2)}, false},
+        {"\033", {}, true},
+        {"\033[", {}, true},
+        {"\033x", {Key::Esc}, false},  // Esc then a key that means nothing here
+        {"\033[99;5Z", {}, false},     // an unknown sequence is dropped whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        tesk::KeyDecoder d;
+        EXPECT_EQ(d.feed(c.bytes), c.keys);
+        EXPECT_EQ(d.pending(), c.pending);
+    }
+    tesk::KeyDecoder d;
+    d.feed("\033");
+    EXPECT_EQ(d.timeout(), std::vector<Key>{Key::Esc});
+    EXPECT_FALSE(d.pending());
+    d.feed("\033[");  // split across reads
+    EXPECT_EQ(d.feed("B"), std::vector<Key>{Key::Down});
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// Whole runs of TOVA in a temporary directory: hand-made fuse maps of a
+// P16L8 and a P16R4 from the kit's device library, the files each option
+// writes, exit statuses, and the files a failed run must leave alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pld/abs_file.h"
+#include "pld/jedec.h"
+#include "tova/files.h"
+#include "tova/run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLibrary = ZIDEZ_SOURCE_DIR "/kit/ZRM.DL";
+
+// Rows are 32 fuses on these devices; every fuse of `row` blown except the
+// columns named, which stay intact (connected).
+void row(pld::FuseMap& f, int r, std::initializer_list<int> intact) {
+    f.fill(r * 32, 32, 1);
+    for (int c : intact) f.set(r * 32 + c, 0);
+}
+
+// P16L8: !Y = 19 is A & B (pin 19 inverts, so Y is the sum); !Z = 18 is B,
+// enabled by A (row 8). Every other row keeps all fuses: always false.
+pld::AbsFile and_design() {
+    pld::AbsFile a;
+    a.design = "AND2";
+    a.source = "AND2.PLD";
+    a.device = "P16L8";
+    a.pins = {{2, "A", pld::PinUse::Input, false},
+              {3, "B", pld::PinUse::Input, false},
+              {18, "Z", pld::PinUse::Combinational, true},
+              {19, "Y", pld::PinUse::Combinational, true}};
+    a.fuses = pld::FuseMap(2048);
+    row(a.fuses, 0, {});      // pin 19 always enabled
+    row(a.fuses, 1, {0, 4});  // A & B
+    row(a.fuses, 8, {0});     // pin 18 enabled by A
+    row(a.fuses, 9, {4});     // B
+    return a;
+}
+
+// P16R4: !Q = 17 registered, Q := Q ^ EN. The register feeds back its pin's
+// level at column 10 (= !Q), so Q is column 11.
+pld::AbsFile toggle_design() {
+    pld::AbsFile a;
+    a.design = "TOG";
+    a.source = "TOG.PLD";
+    a.device = "P16R4";
+    a.pins = {{1, "CLK", pld::PinUse::Clock, false},
+              {2, "EN", pld::PinUse::Input, false},
+              {11, "OE", pld::PinUse::Enable, false},
+              {17, "Q", pld::PinUse::Registered, true}};
+    a.fuses = pld::FuseMap(2048);
+    row(a.fuses, 16, {0, 10});  // EN & Q... the pin's level is !Q: EN & !Q
+    row(a.fuses, 17, {1, 11});  // !EN & Q
+    return a;
+}
+
+struct Kit {
+    std::string dir;
+    Kit() {
+        char tmpl[] = "/tmp/tova-run-XXXXXX";
+        dir = std::string(::mkdtemp(tmpl)) + "/";
+    }
+    ~Kit() { fs::remove_all(dir); }
+    void put(const std::string& name, const std::string& text) const { std::ofstream(dir + name) << text; }
+    std::string get(const std::string& name) const {
+        auto t = tova::read_file(dir + name);
+        return t ? *t : "(missing)";
+    }
+    void design(const pld::AbsFile& a) const {
+        put(a.design + ".ABS", pld::abs_write(a));
+        pld::Jedec j;
+        j.header = a.design;
+        j.pins = 20;
+        j.fuses = a.fuses;
+        put(a.design + ".JED", pld::jedec_write(j));
+    }
+    struct Ran {
+        int status;
+        std::string out, err;
+    };
+    Ran run(const std::string& flags, const std::string& si) const {
+        tova::Options o;
+        bool help, version;
+        std::string e = tova::parse_args({"-" + flags + "u", kLibrary, dir + si}, o, help, version);
+        EXPECT_EQ(e, "");
+        std::ostringstream out, err;
+        const int status = tova::run(o, "", out, err);
+        return {status, out.str(), err.str()};
+    }
+};
+
+const char kAndSi[] =
+    "DESIGN AND2\nORDER A B | Y Z\nVECTORS\n"
+    "0 0 | 0 Z\n1 0 | 0 0\n1 1 | 1 1\n0 1 | 0 Z\nEND\n";
+
+const char kToggleSi[] =
+    "DESIGN TOG\nORDER CLK EN OE | Q\nVECTORS\n"
+    "C 1 0 | 1\nC 1 0 | 0\nC 0 0 | 0\nC 1 0 | 1\n0 0 1 | Z\nEND\n";
+
+TEST(RunTest, CombinationalDesignPassesAndWritesItsListing) {
+    Kit k;
+    k.design(and_design());
+    k.put("AND2.SI", kAndSi);
+    auto r = k.run("l", "AND2.SI");
+    EXPECT_EQ(r.status, tova::kExitPass) << r.err;
+    EXPECT_EQ(r.out, "4 vectors, 4 passed, 0 failed\n");
+    const std::string so = k.get("AND2.SO");
+    EXPECT_NE(so.find("TOVA simulation of AND2 (P16L8), vectors from AND2.SI"), std::string::npos) << so;
+    EXPECT_NE(so.find("\n4 vectors, 4 passed, 0 failed\n"), std::string::npos) << so;
+    EXPECT_EQ(so.find("Waveforms"), std::string::npos);
+}
+
+TEST(RunTest, RegisteredDesignWithFeedbackPasses) {
+    Kit k;
+    k.design(toggle_design());
+    k.put("TOG.SI", kToggleSi);
+    auto r = k.run("v", "TOG.SI");
+    EXPECT_EQ(r.status, tova::kExitPass) << r.out << r.err;
+    EXPECT_NE(r.out.find("5 vectors, 5 passed, 0 failed"), std::string::npos);
+    EXPECT_FALSE(fs::exists(k.dir + "TOG.SO"));  // no l, no listing
+}
+
+TEST(RunTest, AWrongVectorExitsOneAndTheListingNamesTheSignal) {
+    Kit k;
+    k.design(and_design());
+    k.put("AND2.SI", "DESIGN AND2\nORDER A B | Y Z\nVECTORS\n1 1 | 1 1\n1 1 | 0 1\nEND\n");
+    auto r = k.run("lj", "AND2.SI");
+    EXPECT_EQ(r.status, tova::kExitFail);
+    const std::string so = k.get("AND2.SO");
+    EXPECT_NE(so.find("| FAIL Y\n"), std::string::npos) << so;
+    EXPECT_NE(so.find("2 vectors, 1 passed, 1 failed"), std::string::npos) << so;
+    // The JEDEC file gets no vectors the design fails.
+    auto jed = pld::jedec_read(k.get("AND2.JED"), "AND2.JED");
+    ASSERT_TRUE(jed) << jed.error().text();
+    EXPECT_TRUE(jed->vectors.empty());
+    EXPECT_NE(r.out.find("AND2.JED not changed"), std::string::npos);
+}
+
+TEST(RunTest, OptionJWritesTestVectorsAProgrammerCanApply) {
+    Kit k;
+    const pld::AbsFile a = toggle_design();
+    k.design(a);
+    k.put("TOG.SI", kToggleSi);
+    auto r = k.run("j", "TOG.SI");
+    ASSERT_EQ(r.status, tova::kExitPass) << r.err;
+    auto jed = pld::jedec_read(k.get("TOG.JED"), "TOG.JED");  // both checksums checked
+    ASSERT_TRUE(jed) << jed.error().text();
+    EXPECT_EQ(jed->fuses, a.fuses);
+    // Pin by pin, 1 to 20; 10 and 20 are power. First the starting state:
+    // Q = 0 on the active-low pin 17 is a high level.
+    const std::vector<std::string> want = {"0001 PXXXXXXXXNXXXXXX1XXN", "0002 C1XXXXXXXN0XXXXXLXXN",
+                                           "0003 C1XXXXXXXN0XXXXXHXXN", "0004 C0XXXXXXXN0XXXXXHXXN",
+                                           "0005 C1XXXXXXXN0XXXXXLXXN", "0006 00XXXXXXXN1XXXXXZXXN"};
+    EXPECT_EQ(jed->vectors, want);
+    EXPECT_NE(k.get("TOG.JED").find("QV6*"), std::string::npos);
+    // Run again: the vectors are replaced, not added.
+    ASSERT_EQ(k.run("j", "TOG.SI").status, tova::kExitPass);
+    EXPECT_EQ(pld::jedec_read(k.get("TOG.JED"), "TOG.JED")->vectors.size(), want.size());
+}
+
+TEST(RunTest, WaveformOptions) {
+    Kit k;
+    k.design(toggle_design());
+    k.put("TOG.SI", kToggleSi);
+    auto w = k.run("lw", "TOG.SI");
+    EXPECT_EQ(w.status, tova::kExitPass);
+    std::string so = k.get("TOG.SO");
+    EXPECT_NE(so.find("Vector  Line"), std::string::npos);
+    EXPECT_NE(so.find("\nCLK   _/\\__/\\__/\\__/\\_____\n"), std::string::npos) << so;
+    auto d = k.run("vd", "TOG.SI");
+    EXPECT_EQ(d.out.find("Vector  Line"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("\nQ     ----\\_______/---zzzz\n"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("5 vectors, 5 passed, 0 failed"), std::string::npos);
+}
+
+TEST(RunTest, ErrorsExitTwoAndLeaveThePreviousOutputs) {
+    Kit k;
+    k.design(and_design());
+    k.put("AND2.SI", kAndSi);
+    ASSERT_EQ(k.run("lj", "AND2.SI").status, tova::kExitPass);
+    const std::string so = k.get("AND2.SO"), jed = k.get("AND2.JED");
+    struct Fault {
+        const char* si;
+        const char* message;
+    } faults[] = {
+        {"DESIGN AND2\nORDER A B | Y Z\nVECTORS\n1 1 | 1\nEND\n",
+         "AND2.SI:4: too few values: 3, ORDER names 4 (2 inputs, 2 outputs)"},
+        {"DESIGN AND2\nORDER A B | Q3\nVECTORS\nEND\n", "AND2.SI:2: Q3 is not a signal of AND2"},
+        {"DESIGN AND2\nORDER A Y | Z\nVECTORS\nEND\n",
+         "AND2.SI:2: Y is an output of AND2; it cannot be driven as an input"},
+        {"DESIGN OTHER\nORDER A | B\nVECTORS\nEND\n",
+         "AND2.SI:1: no OTHER.ABS beside it: compile OTHER.PLD with option a first"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.si);
+        k.put("AND2.SI", f.si);
+        auto r = k.run("lj", "AND2.SI");
+        EXPECT_EQ(r.status, tova::kExitError);
+        EXPECT_EQ(r.err, "TOVA: " + k.dir + f.message + "\n");
+        EXPECT_EQ(k.get("AND2.SO"), so);
+        EXPECT_EQ(k.get("AND2.JED"), jed);
+    }
+    // j without a JEDEC file: an error, and the listing is not written either.
+    k.put("AND2.SI", kAndSi);
+    fs::remove(k.dir + "AND2.JED");
+    fs::remove(k.dir + "AND2.SO");
+    auto r = k.run("lj", "AND2.SI");
+    EXPECT_EQ(r.status, tova::kExitError);
+    EXPECT_NE(r.err.find("no AND2.JED beside it: compile AND2.PLD with option j first"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(k.dir + "AND2.SO"));
+    // An unreadable vector file, and a library that is not there.
+    r = k.run("l", "NONE.SI");
+    EXPECT_EQ(r.status, tova::kExitError);
+    EXPECT_NE(r.err.find("NONE.SI: cannot read"), std::string::npos) << r.err;
+    tova::Options o;
+    o.si_path = k.dir + "AND2.SI";
+    o.library = true;
+    o.library_path = k.dir + "NO.DL";
+    std::ostringstream out, err;
+    EXPECT_EQ(tova::run(o, "", out, err), tova::kExitError);
+    EXPECT_NE(err.str().find("NO.DL"), std::string::npos) << err.str();
+}
+
+TEST(RunTest, FilesAreFoundInAnySpellingAndAStaleAbsIsReported) {
+    Kit k;
+    pld::AbsFile a = and_design();
+    k.put("and2.abs", pld::abs_write(a));
+    k.put("and2.si", kAndSi);
+    k.put("and2.pld", "; newer than its absolute file\n");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (k.dir + "and2.abs").c_str(), old, 0), 0);
+    auto r = k.run("l", "and2.si");
+    EXPECT_EQ(r.status, tova::kExitPass) << r.err;
+    EXPECT_NE(r.err.find("and2.abs is older than " + k.dir + "and2.pld: compile it again"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(k.dir + "and2.so"));  // the listing takes the vector file's case
+}
+
+TEST(RunTest, Arguments) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+        const char* flags;  // l v j w d u as set
+        std::string library, si;
+    } cases[] = {
+        {{"-", "A.SI"}, "", "", "", "A.SI"},
+        {{"-lvjwd", "A.SI"}, "", "lvjwd", "", "A.SI"},
+        {{"-u", "X.DL", "A.SI"}, "", "u", "X.DL", "A.SI"},
+        {{"A.SI"}, "", "", "", "A.SI"},
+        {{"-q", "A.SI"}, "unknown option 'q' (options: j l v u d w)", "", "", ""},
+        {{"-u", "A.SI"}, "no vector file (NAME.SI) named", "u", "A.SI", ""},
+        {{"-l"}, "no vector file (NAME.SI) named", "l", "", ""},
+        {{"-l", "A.SI", "B.SI"}, "unexpected argument B.SI", "l", "", "A.SI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        tova::Options o;
+        bool help, version;
+        EXPECT_EQ(tova::parse_args(c.args, o, help, version), c.error);
+        if (!c.error.empty()) continue;
+        std::string flags;
+        if (o.listing) flags += 'l';
+        if (o.view) flags += 'v';
+        if (o.jedec) flags += 'j';
+        if (o.waves) flags += 'w';
+        if (o.waves_only) flags += 'd';
+        if (o.library) flags += 'u';
+        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(o.library_path, c.library);
+        EXPECT_EQ(o.si_path, c.si);
+    }
+}
+
+}  // namespace
