@@ -8,6 +8,7 @@ std::string config_dir() {
     const auto xdg = plat::env("XDG_CONFIG_HOME");
     if (xdg && !xdg->empty() && (*xdg)[0] == '/') return *xdg + (xdg->back() == '/' ? "" : "/") + "zidez/";
     const auto home = plat::env("HOME");
-    if (home && !home->empty() && (*home)[0] == '/') return *home + (home->back() == '/' ? "" : "/") + ".config/zidez/";
+    if (home && !home->empty() && (*home)[0] == '/')
+        return *home + (home->back() == '/' ? "" : "/") + ".config/zidez/";
     return "";
 }

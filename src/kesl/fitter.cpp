@@ -217,24 +217,35 @@ private:
     }
 
     void warn_unused() {
-        std::set<std::string> used;
+        std::set<std::string> read, targets;
         for (const Equation& eq : design_.equations) {
-            collect_names(eq.expr, used);
-            used.insert(upper(eq.name));  // a target, even one in error, is not "unused"
+            collect_names(eq.expr, read);
+            targets.insert(upper(eq.name));  // a target, even one in error, is not "unused"
         }
         for (const auto& [key, decl] : by_name_) {
             const pld::OutputCell* cell = dev_.output(decl->pin);
             const bool drives = cell && equation_of_.count(decl->pin);
             const bool special = decl->pin == dev_.clock || decl->pin == dev_.enable;
+            // A register without an equation still drives its pin (with
+            // D = 0): it cannot be read as an input.
+            const bool idle_register = cell && cell->registered() && !drives;
             pld::PinUse use = pld::PinUse::Input;
             if (decl->pin == dev_.clock) use = pld::PinUse::Clock;
             if (decl->pin == dev_.enable) use = pld::PinUse::Enable;
-            if (drives) use = cell->registered() ? pld::PinUse::Registered : pld::PinUse::Combinational;
+            if (drives || idle_register)
+                use = cell->registered() ? pld::PinUse::Registered : pld::PinUse::Combinational;
             fit_.pins.push_back({decl->pin, decl->name, use, decl->active_low});
-            if (drives || special || used.count(key)) continue;
-            if (cell && cell->feedback < 0)
-                warning(decl->line, decl->name + " has no equation, and " + pin_of(decl->pin, dev_) +
-                                        " cannot be an input");
+            if (drives || special || targets.count(key)) continue;
+            const std::string where = pin_of(decl->pin, dev_);
+            if (idle_register)
+                warning(decl->line,
+                        decl->name +
+                            (read.count(key) ? " is read but has no equation: " : " has no equation: ") +
+                            where + " is a registered output, loading 0");
+            else if (read.count(key))
+                continue;
+            else if (cell && cell->feedback < 0)
+                warning(decl->line, decl->name + " has no equation, and " + where + " cannot be an input");
             else
                 warning(decl->line, decl->name + " is declared but not used");
         }

@@ -119,6 +119,8 @@ private:
             next();
         }
         if (peek().kind != Tok::Name) return fail("expected a pin name");
+        for (const char* k : {"TITLE", "REVISION", "DEVICE", "PINS", "EQUATIONS", "END"})
+            if (upper(peek().text) == k) return fail("a keyword cannot be a name");
         decl.name = next().text;
         if (peek().kind != Tok::Assign) return fail("expected '=' after " + decl.name);
         next();

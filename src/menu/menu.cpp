@@ -139,7 +139,7 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
             current_item = static_cast<int16_t>(clicked.item);
             current_column = 1;
             done = clicked.select;
-            if (done) kbd_mouse_selected();
+            if (done) kbd_mouse_selected(key);
             continue;
         }
         switch (key) {

@@ -369,6 +369,43 @@ void give_pieces(const std::deque<Piece>& pieces, size_t limit, size_t& given, c
 
 }  // namespace
 
+namespace {
+
+// The entries of an open directory through getdents64, into a buffer
+// sized from the directory (up to 1 MiB): a large directory is read in a
+// few calls, not one per 32 KiB as readdir's buffer takes it. Closes the
+// descriptor.
+class DirReader {
+public:
+    DirReader(int fd, const struct stat& st)
+        : fd_(fd), size_(std::clamp<size_t>(static_cast<size_t>(st.st_size), kMin, kMax)),
+          buffer_(std::make_unique_for_overwrite<char[]>(size_)) {}
+    ~DirReader() { close(fd_); }
+    DirReader(const DirReader&) = delete;
+    DirReader& operator=(const DirReader&) = delete;
+    // The next entry, or nullptr at the end (or on a read error).
+    const dirent64* next() {
+        if (at_ >= got_) {
+            const ssize_t n = getdents64(fd_, buffer_.get(), size_);
+            if (n <= 0) return nullptr;
+            got_ = static_cast<size_t>(n);
+            at_ = 0;
+        }
+        const auto* e = reinterpret_cast<const dirent64*>(buffer_.get() + at_);
+        at_ += e->d_reclen;
+        return e;
+    }
+
+private:
+    static constexpr size_t kMin = 32 * 1024, kMax = 1024 * 1024;
+    int fd_;
+    size_t size_;
+    std::unique_ptr<char[]> buffer_;
+    size_t got_ = 0, at_ = 0;
+};
+
+}  // namespace
+
 // Reads names in pieces; full pieces with many untyped names are decided
 // by helper threads while reading goes on, the others here. Reading stops
 // once enough names are taken for the limit.
@@ -378,12 +415,7 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
     size_t given = 0;
     OpenedDir d;
     if (!open_pattern_dir(pattern, d)) return false;
-    std::unique_ptr<DIR, int (*)(DIR*)> opened(fdopendir(d.fd), closedir);
-    if (!opened) {
-        close(d.fd);
-        return false;
-    }
-    DIR* dir = opened.get();
+    DirReader dir(d.fd, d.st);
     if (to.opened) to.opened(d.fd);
     const MaskTest test(d.mask);
     Spare spare;
@@ -403,7 +435,7 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
     while (!at_end && given < limit) {
         DirWorkers workers(d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
         for (size_t wanted = limit - given; wanted > 0;) {
-            dirent* e = readdir(dir);
+            const dirent64* e = dir.next();
             if (!e) {
                 at_end = true;
                 break;

@@ -35,6 +35,8 @@ constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
 termios g_saved{}, g_raw{}, g_keywait{};
 
+}  // namespace
+
 termios raw_modes(const termios& saved) {
     termios t = saved;
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -46,6 +48,8 @@ termios raw_modes(const termios& saved) {
     t.c_cc[VTIME] = 0;
     return t;
 }
+
+namespace {
 
 // Reading one key on the normal screen: the user's modes, no echo and no
 // line editing.
@@ -106,15 +110,22 @@ TerminalBackend::TerminalBackend(int fd, const TermSetup& setup)
       default_width_(setup.width),
       default_height_(setup.height),
       mouse_allowed_(!setup.no_mouse) {
-    // Entering: the alternate screen, the keypad in transmit mode, and
-    // xterm's Meta sending Esc (its state saved first, so leaving puts back
-    // what the user had). Leaving undoes each, then colours reset, line
-    // drawing off, cursor shown, and the alternate screen off (or, without
-    // one, the screen cleared).
-    enter_screen_ += setup.keypad_on + kMetaEscOn;
-    leave_screen_ = std::string(kMouseOff) + kMetaEscOff + setup.keypad_off;
-    leave_screen_ += "\x1b[0m" + caps_.exit_acs + caps_.show_cursor;
-    leave_screen_ += setup.leave_screen.empty() ? "\x1b[H\x1b[2J" : setup.leave_screen;
+    enter_screen_ = enter_modes(setup);
+    leave_screen_ = leave_modes(setup);
+}
+
+// Entering: the alternate screen, the keypad in transmit mode, and xterm's
+// Meta sending Esc (its state saved first, so leaving puts back what the
+// user had). Leaving undoes each (and the mouse mode), then colours reset,
+// line drawing off, cursor shown, and the alternate screen off (or,
+// without one, the screen cleared).
+std::string enter_modes(const TermSetup& setup) { return setup.enter_screen + setup.keypad_on + kMetaEscOn; }
+
+std::string leave_modes(const TermSetup& setup) {
+    std::string leave = std::string(kMouseOff) + kMetaEscOff + setup.keypad_off;
+    leave += "\x1b[0m" + setup.caps.exit_acs + setup.caps.show_cursor;
+    leave += setup.leave_screen.empty() ? "\x1b[H\x1b[2J" : setup.leave_screen;
+    return leave;
 }
 
 TerminalBackend::~TerminalBackend() {

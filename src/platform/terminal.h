@@ -3,6 +3,8 @@
 // follows the terminal's size, and hands the tty over to child programs.
 #pragma once
 
+#include <termios.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,12 @@
 namespace plat {
 
 struct TermSetup;
+
+// The bytes that put a terminal into zidez's modes and back (without the
+// mouse mode, which is switched on later); and the tty modes of the screen.
+std::string enter_modes(const TermSetup& setup);
+std::string leave_modes(const TermSetup& setup);
+termios raw_modes(const termios& saved);
 
 class TerminalBackend final : public Backend {
 public:

@@ -2,6 +2,8 @@
 // characters, '+' separators and '^' escapes (^D ^E ^M ^R ^U ^P ^F1-^F9 ^F0).
 #include "screen/kbd.h"
 
+#include <utility>
+
 #include "platform/display.h"
 #include "screen/msg.h"
 #include "screen/vid.h"
@@ -14,7 +16,11 @@ int macro_level = 0;
 
 namespace {
 
-bool swallow_double_click = false;
+// The cell of a click that selected, while its double click may follow.
+struct {
+    bool armed = false;
+    int row = 0, col = 0;
+} swallow;
 
 char macro_char(size_t index) { return index < macro_buffer.size() ? macro_buffer[index] : '\0'; }
 
@@ -89,7 +95,7 @@ bool next_macro_key(KeyCode& key) {
 }  // namespace
 
 void kbd_reset() {
-    swallow_double_click = false;
+    swallow.armed = false;
     macro_buffer.clear();
     macro_index = 0;
     macro_active = 0;
@@ -117,10 +123,11 @@ KeyCode kbd_get_event() {
     for (;;) {
         KeyCode key = 0;
         if (!next_macro_key(key)) key = static_cast<KeyCode>(kbd_bios_read());
-        const bool swallow = swallow_double_click;
-        swallow_double_click = false;
+        const bool armed = std::exchange(swallow.armed, false);
         if (plat::is_mouse_key(key)) {
-            if (swallow && plat::mouse_event(key).kind == plat::MouseKind::DoubleClick) continue;
+            const plat::MouseEvent m = plat::mouse_event(key);
+            if (armed && m.kind == plat::MouseKind::DoubleClick && m.row == swallow.row && m.col == swallow.col)
+                continue;
             return key;
         }
         if ((key & 0xFF) != 0) key &= 0xFF;
@@ -135,7 +142,10 @@ KeyCode kbd_get_key() {
     }
 }
 
-void kbd_mouse_selected() { swallow_double_click = true; }
+void kbd_mouse_selected(KeyCode click) {
+    const plat::MouseEvent m = plat::mouse_event(click);
+    swallow = {true, m.row, m.col};
+}
 
 bool kbd_macro_pending() {
     if (macro_active != 1) return false;

@@ -57,9 +57,10 @@ KeyCode kbd_get_key();
 // The next key or mouse event (plat::is_mouse_key), for the screens that
 // act on clicks and the wheel.
 KeyCode kbd_get_event();
-// A click just selected a line: a double click that completes it is
-// dropped, so the second click does not act on the screen that follows.
-void kbd_mouse_selected();
+// A click (the mouse key) just selected a line: a double click on the same
+// cell that completes it is dropped, so that its second click does not act
+// on the screen that follows.
+void kbd_mouse_selected(KeyCode click);
 // True while a macro plays and has keys left to give.
 bool kbd_macro_pending();
 int kbd_flush();

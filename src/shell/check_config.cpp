@@ -18,7 +18,8 @@ std::string message_center() {
     const WindowRecord& w = win_of(PANE_MESSAGE);
     std::string text;
     for (int row = w.top + 1; row < w.bottom; ++row) {
-        std::string line = plat::screen_row(row - 1).substr(static_cast<size_t>(w.left), static_cast<size_t>(w.width() - 2));
+        std::string line =
+            plat::screen_row(row - 1).substr(static_cast<size_t>(w.left), static_cast<size_t>(w.width() - 2));
         line.erase(0, line.find_first_not_of(' '));
         line.erase(line.find_last_not_of(' ') + 1);
         if (!line.empty()) text += line + "\n";

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -38,6 +39,21 @@ std::string find_text() {
         for (const char* n : {"TESK.TXT", "tesk.txt"})
             if (regular(d + n)) return d + n;
     return "";
+}
+
+// An error before the pager starts: said on standard error and, when there
+// is a terminal, kept on the screen until Enter, since zidez redraws its
+// own screen as soon as TESK ends.
+int fail(const std::string& message) {
+    std::cerr << "TESK: " << message << "\n" << std::flush;
+    std::FILE* tty = std::fopen("/dev/tty", "r+");
+    if (!tty) return 1;
+    std::fputs("Press Enter to return. ", tty);
+    std::fflush(tty);
+    for (int c = std::fgetc(tty); c != EOF && c != '\n'; c = std::fgetc(tty)) {
+    }
+    std::fclose(tty);
+    return 1;
 }
 
 int loop(tesk::Pager& pager, tesk::Tty& tty) {
@@ -80,26 +96,17 @@ int main(int argc, char** argv) {
         return std::cout ? 0 : 1;
     }
     const std::string path = argc > 1 ? arg : find_text();
-    if (path.empty()) {
-        std::cerr << "TESK: no TESK.TXT beside the program or in ../share/zidez\n";
-        return 1;
-    }
+    if (path.empty()) return fail("no TESK.TXT beside the program or in ../share/zidez");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    if (!regular(path) || !(text << in.rdbuf())) {
-        std::cerr << "TESK: " << path << ": cannot read the lessons\n";
-        return 1;
-    }
+    if (!regular(path) || !(text << in.rdbuf())) return fail(path + ": cannot read the lessons");
     std::string error;
     auto lessons = tesk::parse_lessons(text.str(), path, error);
-    if (!error.empty()) {
-        std::cerr << "TESK: " << error << "\n";
-        return 1;
-    }
+    if (!error.empty()) return fail(error);
     tesk::Pager pager(std::move(lessons));
     tesk::Tty tty;
     if (std::string e = tty.open(); !e.empty()) {
-        std::cerr << "TESK: " << e << "\n";
+        std::cerr << "TESK: " << e << "\n";  // no terminal to wait on
         return 1;
     }
     const int status = loop(pager, tty);

@@ -40,9 +40,14 @@ int tool_report_run(int status, const std::string& command_line) {
     if (status != kNotFound && status != kCannotExecute) return STATE_MENU;
     const std::string name = plat::command_word(command_line);
     switch (plat::program_state(name)) {
-    case plat::ProgramState::Runnable: return STATE_MENU;  // the program's own status
-    case plat::ProgramState::Missing: report_cannot_run(name, "not found"); break;
-    case plat::ProgramState::NotExecutable: report_cannot_run(name, "cannot be executed"); break;
+        case plat::ProgramState::Runnable:
+            return STATE_MENU;  // the program's own status
+        case plat::ProgramState::Missing:
+            report_cannot_run(name, "not found");
+            break;
+        case plat::ProgramState::NotExecutable:
+            report_cannot_run(name, "cannot be executed");
+            break;
     }
     return STATE_KEEP_MESSAGE;
 }

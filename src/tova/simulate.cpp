@@ -3,6 +3,7 @@
 // pin levels, so each column carries its signal's polarity.
 #include "tova/simulate.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -63,6 +64,7 @@ struct Runner {
     Sim sim;
     Simulation out;
     std::set<std::pair<const Signal*, const Signal*>> warned;  // (input, output)
+    std::map<const Signal*, size_t> warned_outputs;  // per input, once all are warned it is not probed
 
     std::vector<PinDrive> drives(const std::string& in, const Signal* flip) const {
         std::vector<PinDrive> v;
@@ -100,11 +102,13 @@ struct Runner {
             if (v.in[i] == 'X') cand.push_back(b.in[i]);
         cand.insert(cand.end(), b.undriven.begin(), b.undriven.end());
         for (const Signal* in : cand) {
+            if (warned_outputs[in] == b.out.size()) continue;
             Sim other = before;
             if (!other.step(drives(v.in, in))) continue;
             const std::string alt = read(other);
             for (size_t o = 0; o < alt.size(); ++o) {
                 if (alt[o] == actual[o] || !warned.insert({in, b.out[o]}).second) continue;
+                ++warned_outputs[in];
                 out.warnings.push_back(
                     Diag{file, v.line,
                          b.out[o]->name + " depends on " + in->name + ", which is not driven (taken as 0)"});
@@ -163,7 +167,7 @@ struct Runner {
 Outcome<Simulation> simulate(const Design& d, const VectorFile& vf, const std::string& file) {
     auto b = bind(d, vf, file);
     if (!b) return b.error();
-    Runner r{d, *b, file, Sim(d.model), {}, {}};
+    Runner r{d, *b, file, Sim(d.model), {}, {}, {}};
     r.out.design = d.name;
     r.out.device = d.model.device;
     for (const Name& n : vf.inputs) r.out.inputs.push_back(n.text);

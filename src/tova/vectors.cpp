@@ -46,7 +46,8 @@ public:
     Outcome<VectorFile> run();
 
 private:
-    Diag fail(const std::string& msg) const { return Diag{file_, line_, msg}; }
+    // An empty file still names its line 1, where an editor can go.
+    Diag fail(const std::string& msg) const { return Diag{file_, line_ > 0 ? line_ : 1, msg}; }
     // A name at the cursor, or a message why there is none.
     std::string name(Line& l, Name& out) const;
     std::string header(Line& l, std::string_view kw);
@@ -166,13 +167,14 @@ std::string Parser::header(Line& l, std::string_view kw) {
     }
     if (kw == "ORDER") return order(l);
     if (kw == "PRELOAD") return preload(l);
-    return std::string(kw.empty() ? "a statement" : kw) +
-           " is not a statement here (DESIGN, ORDER, PRELOAD or VECTORS)";
+    if (kw.empty()) return shown(l.s[l.at]) + " cannot start a statement (DESIGN, ORDER, PRELOAD or VECTORS)";
+    return std::string(kw) + " is not a statement here (DESIGN, ORDER, PRELOAD or VECTORS)";
 }
 
 Outcome<VectorFile> Parser::run() {
     enum { Head, Body, Done } part = Head;
-    size_t pos = 0;
+    // A byte-order mark, as some editors write one, is no text.
+    size_t pos = text_.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (pos < text_.size()) {
         size_t eol = text_.find('\n', pos);
         if (eol == std::string_view::npos) eol = text_.size();

@@ -3,8 +3,8 @@
 // text's length less one, so a match across two blocks is found) and
 // scanned for places where the text's first and last bytes both stand at
 // the right distance, 32 places a step with AVX2 where the processor has
-// it, else 16 with SSE2; only those places are compared whole. A match counts when it lies inside the visible part
-// of one line, so what is found is what the viewer can show.
+// it, else 16 with SSE2; only those places are compared whole. A match counts when it lies inside the visible
+// part of one line, so what is found is what the viewer can show.
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -13,15 +13,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/parallel.h"
-
 #include "viewer/viewer.h"
 
 size_t view_search_piece = VIEW_SEARCH_PIECE;
@@ -64,13 +63,16 @@ using Found = bool (*)(void* state, size_t k);
 // looked at, or `places` when found(k) said to stop.
 #if defined(__SSE2__)
 size_t scan_sse2(const char* p, size_t k, size_t places, const Needle& nd, Found found, void* state) {
-    const __m128i f = _mm_set1_epi8(static_cast<char>(nd.first)), fo = _mm_set1_epi8(static_cast<char>(nd.first_or));
-    const __m128i l = _mm_set1_epi8(static_cast<char>(nd.last)), lo = _mm_set1_epi8(static_cast<char>(nd.last_or));
+    const __m128i f = _mm_set1_epi8(static_cast<char>(nd.first)),
+                  fo = _mm_set1_epi8(static_cast<char>(nd.first_or));
+    const __m128i l = _mm_set1_epi8(static_cast<char>(nd.last)),
+                  lo = _mm_set1_epi8(static_cast<char>(nd.last_or));
     const size_t n = nd.size();
     for (; k + 16 <= places; k += 16) {
         const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), fo);
         const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + n - 1)), lo);
-        for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
+        for (auto bits = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, f), _mm_cmpeq_epi8(b, l))));
              bits; bits &= bits - 1) {
             const size_t at = k + static_cast<size_t>(std::countr_zero(bits));
             if (nd.equals_at(p + at) && found(state, at)) return places;
@@ -91,7 +93,8 @@ __attribute__((target("avx2"))) size_t scan_avx2(const char* p, size_t k, size_t
     const size_t n = nd.size();
     for (; k + 32 <= places; k += 32) {
         const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)), fo);
-        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + n - 1)), lo);
+        const __m256i b =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + n - 1)), lo);
         const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(a, f), _mm256_cmpeq_epi8(b, l));
         for (auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(hit)); bits; bits &= bits - 1) {
             const size_t at = k + static_cast<size_t>(std::countr_zero(bits));
@@ -153,18 +156,19 @@ std::optional<ViewMatch> ViewDocument::match_at(size_t offset, size_t n) const {
     return ViewMatch{line, col};
 }
 
-std::optional<ViewMatch> ViewDocument::search_range(const void* needle_ptr, size_t begin, size_t end, bool forward,
-                                                   const std::function<bool()>& give_up) const {
+std::optional<ViewMatch> ViewDocument::search_range(const void* needle_ptr, size_t begin, size_t end,
+                                                    bool forward, char* buffer,
+                                                    const std::function<bool()>& give_up) const {
     const Needle& needle = *static_cast<const Needle*>(needle_ptr);
     const size_t n = needle.size();
     if (end < begin + n) return std::nullopt;
-    const std::unique_ptr<char[]> block(new char[kBlock + n]);
     std::optional<ViewMatch> match;
     if (forward) {
         for (size_t at = begin; at + n <= end && !give_up(); at += kBlock) {
             const size_t want = std::min(kBlock + n - 1, end - at);
-            const size_t got = read_source(at, block.get(), want);
-            if (scan(block.get(), got, needle, [&](size_t k) { return (match = match_at(at + k, n)).has_value(); }))
+            const size_t got = read_source(at, buffer, want);
+            if (scan(buffer, got, needle,
+                     [&](size_t k) { return (match = match_at(at + k, n)).has_value(); }))
                 return match;
             if (got < want) break;  // the file shrank
         }
@@ -174,8 +178,8 @@ std::optional<ViewMatch> ViewDocument::search_range(const void* needle_ptr, size
     // first block that holds a match.
     for (size_t stop = end; stop >= begin + n && !give_up();) {
         const size_t at = stop - begin > kBlock + n - 1 ? stop - (kBlock + n - 1) : begin;
-        const size_t got = read_source(at, block.get(), stop - at);
-        scan(block.get(), got, needle, [&](size_t k) {
+        const size_t got = read_source(at, buffer, stop - at);
+        scan(buffer, got, needle, [&](size_t k) {
             if (auto m = match_at(at + k, n)) match = m;
             return false;
         });
@@ -201,27 +205,35 @@ std::optional<ViewMatch> ViewDocument::search(std::string_view text, size_t from
     }
     const size_t begin = starts_[first], end = starts_[last] + length(last);
     if (end < begin + n) return std::nullopt;
-    // A large range is cut into pieces searched at once, each piece reading
-    // on past its end by the text's length less one; the piece nearest the
-    // start (forward) or the end (backward) that holds a match decides, and
-    // pieces beyond one that found stop at their next block. The nearest
-    // piece never waits for the others' blocks, so a close match is quick.
-    const size_t w = plat::parallel_width(end - begin, std::max<size_t>(view_search_piece, 1));
-    std::vector<std::optional<ViewMatch>> found(w);
-    std::atomic<size_t> decided{forward ? w : 0};  // forward: lowest piece found; backward: highest + 1
-    const size_t size = (end - begin + w - 1) / w;
-    plat::parallel_run(w, [&](size_t k) {
-        const size_t lo = begin + k * size;
-        if (lo >= end) return;
-        const size_t hi = std::min(end, lo + size + n - 1);
-        auto beyond = [&] { return forward ? decided.load() < k : decided.load() > k + 1; };
-        found[k] = search_range(&needle, lo, hi, forward, beyond);
-        if (!found[k]) return;
-        for (size_t d = decided.load(); forward ? k < d : k + 1 > d;)
-            if (decided.compare_exchange_weak(d, forward ? k : k + 1)) break;
+    // The range is cut into pieces of view_search_piece bytes, each read on
+    // past its end by the text's length less one, and threads take the
+    // pieces in turn, nearest first (from the start forward, from the end
+    // backward). The nearest piece that holds a match decides; a thread
+    // stops once a nearer piece than the one it holds has one. Taking pieces
+    // in turn keeps a loaded machine from waiting on a thread that is not
+    // running: the others take its share.
+    const size_t piece = std::max<size_t>(view_search_piece, 1);
+    const size_t pieces = (end - begin + piece - 1) / piece;
+    const size_t w = plat::parallel_width(end - begin, 4 * piece);
+    std::vector<std::optional<ViewMatch>> found(pieces);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> decided{forward ? pieces : 0};  // forward: nearest piece found; backward: it + 1
+    auto nearer_found = [&](size_t k) { return forward ? decided.load() < k : decided.load() > k + 1; };
+    plat::parallel_run(w, [&](size_t) {
+        const std::unique_ptr<char[]> block(new char[kBlock + n]);
+        for (size_t taken; (taken = next.fetch_add(1)) < pieces;) {
+            const size_t k = forward ? taken : pieces - 1 - taken;
+            if (nearer_found(k)) return;  // every piece still to take is farther
+            const size_t lo = begin + k * piece;
+            const size_t hi = std::min(end, lo + piece + n - 1);
+            found[k] = search_range(&needle, lo, hi, forward, block.get(), [&] { return nearer_found(k); });
+            if (!found[k]) continue;
+            for (size_t d = decided.load(); forward ? k < d : k + 1 > d;)
+                if (decided.compare_exchange_weak(d, forward ? k : k + 1)) break;
+        }
     });
     const size_t d = decided.load();
-    if (forward) return d < w ? found[d] : std::nullopt;
+    if (forward) return d < pieces ? found[d] : std::nullopt;
     // The cursor goes to the first match of that line, where n would put it.
     if (d == 0) return std::nullopt;
     return search(text, found[d - 1]->line, true);

@@ -30,7 +30,7 @@ constexpr int kPage = 20;
 constexpr int kEndContext = 11;  // lines shown above the last after Ctrl-End
 constexpr int kFoundRow = 10;    // a match off the screen is brought to this text row
 constexpr uint8_t kMatchAttr = 0x70;
-constexpr size_t kFindMax = 30;  // longest search text: "Not found: " and it fit the frame
+constexpr size_t kFindMax = 25;  // longest search text: "Not found: " and it fit between the labels
 constexpr const char* kQuitLabel = "Press F4 to quit";
 
 // One viewing. Lines are indexes: 0 is the first document line, lines()

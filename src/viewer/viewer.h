@@ -28,9 +28,9 @@ struct ViewMatch {
     size_t col;
     bool operator==(const ViewMatch&) const = default;
 };
-// Least bytes of the document one thread of a search looks at (a setting,
-// so tests can cut a small document into many pieces).
-inline constexpr size_t VIEW_SEARCH_PIECE = size_t{8} << 20;
+// The pieces a search cuts the document into for its threads, in bytes (a
+// setting, so tests can cut a small document into many pieces).
+inline constexpr size_t VIEW_SEARCH_PIECE = size_t{2} << 20;
 extern size_t view_search_piece;
 // A search ignores case unless its text holds a capital letter.
 bool view_text_has_capital(std::string_view text);
@@ -88,9 +88,10 @@ private:
     friend ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap);
     size_t read_source(size_t offset, char* out, size_t n) const;
     std::optional<ViewMatch> match_at(size_t offset, size_t n) const;
-    // One thread's search of the source bytes [begin, end); give_up is
-    // asked before each block. needle is the search's compiled text.
-    std::optional<ViewMatch> search_range(const void* needle, size_t begin, size_t end, bool forward,
+    // One thread's search of the source bytes [begin, end), read through
+    // buffer (a block and the text's length); give_up is asked before each
+    // block. needle is the search's compiled text.
+    std::optional<ViewMatch> search_range(const void* needle, size_t begin, size_t end, bool forward, char* buffer,
                                           const std::function<bool()>& give_up) const;
 
     std::vector<uint32_t> starts_;

@@ -149,17 +149,19 @@ def dialog_args(tool):
 def launch_programs(ws, big_dir):
     """What is launched, in turns; the zidez copies also in a big working
     directory (the kit files are never in the working directory: the copy
-    with CONFIG.OVR and RARAV.IZO has them beside the program)."""
+    with CONFIG.OVR and RARAV.IZO has them beside the program). "--" names
+    no configuration file, so the default one is looked for and may be
+    missing without a report, and tmux still execs without a shell."""
     env = {"PATH": PATH}
     cfg_ready = lambda s: TITLE in s[24] and "edit or convert" in "\n".join(s)  # noqa: E731
     nocfg_ready = lambda s: TITLE in s[24] and "Overlay file not found:" in "\n".join(s)  # noqa: E731
     return {
         "marker": ([ws.floor, "marker"], ws.empty, env, lambda s: "ready" in s[0]),
         "frame": ([ws.floor, "frame"], ws.empty, env, lambda s: s[24].startswith("Z") and len(s[24]) == 80),
-        "zidez_cfg": ([ws.cfg, "ZIDEZ.CFG"], ws.empty, env, cfg_ready),
-        "zidez_nocfg": ([ws.nocfg, "ZIDEZ.CFG"], ws.empty, env, nocfg_ready),
-        "zidez_cfg_big": ([ws.cfg, "ZIDEZ.CFG"], big_dir, env, cfg_ready),
-        "zidez_nocfg_big": ([ws.nocfg, "ZIDEZ.CFG"], big_dir, env, nocfg_ready),
+        "zidez_cfg": ([ws.cfg, "--"], ws.empty, env, cfg_ready),
+        "zidez_nocfg": ([ws.nocfg, "--"], ws.empty, env, nocfg_ready),
+        "zidez_cfg_big": ([ws.cfg, "--"], big_dir, env, cfg_ready),
+        "zidez_nocfg_big": ([ws.nocfg, "--"], big_dir, env, nocfg_ready),
         "dialog": (dialog_args("dialog"), ws.empty, env, lambda s: "Tutorial for PLD's" in "\n".join(s)),
         "whiptail": (dialog_args("whiptail"), ws.empty, env, lambda s: "Tutorial for PLD's" in "\n".join(s)),
     }
@@ -173,10 +175,12 @@ def measure_launch(pane, programs, reps):
     for _ in range(reps):
         for name, (argv, cwd, env, looks_right) in programs.items():
             sent, mark = pane.launch(argv, cwd, env)
-            last, data = pane.wait_quiet(mark, quiet=0.15)
-            screen = pane.screen()
-            if not looks_right(screen):
-                raise RuntimeError("%s: unexpected first screen:\n%s" % (name, "\n".join(screen)))
+            try:
+                # A pause longer than the quiet time before the frame is done
+                # (a slow start) does not end the measure early.
+                last, data = pane.wait_ready(mark, looks_right, quiet=0.15, timeout=30)
+            except RuntimeError as e:
+                raise RuntimeError("%s: %s" % (name, e))
             times[name].append((last - sent) * 1000)
             sizes[name] = len(data)
     return {name: (tb.median(times[name]), sizes[name], times[name]) for name in programs}
@@ -280,7 +284,7 @@ def browser_terminal(pane, floor_pane, ws, directory, nomatch_dir, reps):
     floor_page = shows("floor page")
 
     def zidez_at(where):
-        sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], where, env)
+        sent, mark = pane.launch([ws.cfg, "--"], where, env)
         pane.wait_quiet(mark, quiet=0.2)
         wait_text(pane, TITLE)
 
@@ -371,7 +375,7 @@ def viewer_terminal(pane, floor_pane, ws, doc_dir, size, reps):
     env = {"PATH": PATH}
     doc = os.path.join(doc_dir, "VADO.DOC")
     warm(doc)
-    sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], doc_dir, env)
+    sent, mark = pane.launch([ws.cfg, "--"], doc_dir, env)
     pane.wait_quiet(mark, quiet=0.2)
     wait_text(pane, TITLE)
     sent, mark = floor_pane.launch([ws.floor_key, "doc", doc], doc_dir, env)
@@ -507,7 +511,7 @@ def run(args, reps, small, bench, ws, table):
     gb.update(run_google_benchmarks(
         bench, "BM_(FloorGetlineVector|FloorGetcRecords|ViewerCtrlEnd)/%s$" % ("1" if args.smoke else "100"), 1))
     gb.update(run_google_benchmarks(
-        bench, "BM_(FloorScan/%s|ViewerSearch/%s/[01])$" % (("1",) * 2 if args.smoke else ("100",) * 2), small))
+        bench, "BM_(FloorScan/%s|ViewerSearch/%s/[01]/[01])$" % (("1",) * 2 if args.smoke else ("100",) * 2), small))
 
     # Terminal.
     pairs = 1 if args.smoke else 9  # turns of zidez and a floor program
@@ -517,7 +521,7 @@ def run(args, reps, small, bench, ws, table):
         log("terminal: bytes per Down key")
         env = {"PATH": PATH}
         keys = 1 if args.smoke else 11
-        zkeys = measure_keys(pane, [ws.cfg, "ZIDEZ.CFG"], ws.empty, env, "Down", keys,
+        zkeys = measure_keys(pane, [ws.cfg, "--"], ws.empty, env, "Down", keys,
                              lambda s: TITLE in s[24])
         dkeys = measure_keys(pane, dialog_args("dialog"), ws.empty, env, "Down", keys,
                              lambda s: "Tutorial" in "\n".join(s))
@@ -532,7 +536,7 @@ def run(args, reps, small, bench, ws, table):
         v_first, v_end, v_peak = viewer_terminal(pane, floor_pane, ws, doc_dir, doc_bytes, pairs)
         l_first, l_end = less_terminal(pane, doc_dir, small)
         l_gb = less_terminal(pane, gb_dir, 1, quiet=0.5) if gb_dir else None
-        sent, mark = pane.launch([ws.cfg, "ZIDEZ.CFG"], ws.empty, env)
+        sent, mark = pane.launch([ws.cfg, "--"], ws.empty, env)
         pane.wait_quiet(mark, quiet=0.3)
         rss_mib = tb.status_kib(pane.pid(), "VmRSS") / 1024
     log("terminal: idle CPU")
@@ -645,10 +649,13 @@ def fill_table(table, args, launch, start_n, zkeys, dkeys, wkeys, lkeys, idle, g
         table.row("Viewer scaling, first page in-process, view_size_cap lifted: time / size, %s = 1" %
                   human_mb(docs[-1]), "mmap + offsets: " + floors, scaling, "")
     f_scan = ms(gb["BM_FloorScan/%d" % mb])
-    s_fold, s_exact = ms(gb["BM_ViewerSearch/%d/0" % mb]), ms(gb["BM_ViewerSearch/%d/1" % mb])
+    s_fold, s_exact = ms(gb["BM_ViewerSearch/%d/0/0" % mb]), ms(gb["BM_ViewerSearch/%d/1/0" % mb])
+    s_fold1, s_exact1 = ms(gb["BM_ViewerSearch/%d/0/1" % mb]), ms(gb["BM_ViewerSearch/%d/1/1" % mb])
     table.row("%d MB text file: search for a text it does not hold, in-process (ms)" % mb,
               "one look at every byte (pread 1 MB blocks + memchr) %.1f" % f_scan,
-              "ignoring case %.1f (%s); exact %.1f (%s)" % (s_fold, x(s_fold, f_scan), s_exact, x(s_exact, f_scan)), "")
+              "ignoring case %.1f (%s); exact %.1f (%s); on one thread %.1f (%s) and %.1f (%s)" % (
+                  s_fold, x(s_fold, f_scan), s_exact, x(s_exact, f_scan),
+                  s_fold1, x(s_fold1, f_scan), s_exact1, x(s_exact1, f_scan)), "")
     table.row("Start-up resident memory with CONFIG.OVR (MiB)", "", "%.1f" % rss_mib, "")
 
     # Targets: a paired ratio is met when its median is within the limit.

@@ -138,7 +138,8 @@ void BM_ViewerLoad(benchmark::State& state) {
 }
 
 // A search through the whole loaded document for a text it does not hold
-// (every byte looked at), exact (range 1: a capital) or ignoring case.
+// (every byte looked at), exact (range 1: a capital) or ignoring case, on
+// threads or (range 2) on one.
 void BM_ViewerSearch(benchmark::State& state) {
     ViewDocument doc;
     const int fd = view_open(doc_path(state));
@@ -147,8 +148,10 @@ void BM_ViewerSearch(benchmark::State& state) {
         return;
     }
     const char* text = state.range(1) ? "Absent word" : "absent word";
+    view_search_piece = state.range(2) ? size_t{1} << 40 : VIEW_SEARCH_PIECE;  // range 2: one thread
     for (auto _ : state)
         if (doc.search(text, 0, true)) state.SkipWithError("found");
+    view_search_piece = VIEW_SEARCH_PIECE;
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMB);
 }
 
@@ -161,7 +164,7 @@ BENCHMARK_TEMPLATE(BM_FloorLines, true)->Name("BM_FloorMmapOffsets")->Apply(size
 BENCHMARK_TEMPLATE(BM_FloorLines, false)->Name("BM_FloorReadOffsets")->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_PairViewer)->Arg(1)->Arg(100)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Floor, zb::floor_scan_blocks)->Name("BM_FloorScan")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ViewerSearch)->ArgsProduct({{1, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerSearch)->ArgsProduct({{1, 100}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Floor, zb::floor_getline_vector)
     ->Name("BM_FloorGetlineVector")
     ->Arg(1)

@@ -1,6 +1,6 @@
 // TOVA's vector file on a small registered design with feedback and an
 // enable term: any input parses to a file or to one "file:line: message"
-// with a line inside the text (none for an empty file); a parsed file simulates or is refused with
+// with a line inside the text; a parsed file simulates or is refused with
 // a message, never hangs (feedback passes are bounded), and its report
 // accounts for every vector.
 #include <cstdint>
@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const tova::Diag& e = vf.error();
         int lines = 1;
         for (char c : text) lines += c == '\n';
-        // An empty file has no line to name.
-        const int first = text.empty() ? 0 : 1;
-        if (e.file != "F.SI" || e.line < first || e.line > lines || e.text.empty()) __builtin_trap();
+        if (e.file != "F.SI" || e.line < 1 || e.line > lines || e.text.empty()) __builtin_trap();
         return 0;
     }
     auto sim = tova::simulate(d, *vf, "F.SI");

@@ -198,3 +198,41 @@ TEST(Compile, JedecCarriesTheFitAndTheSecurityFuse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompileWarnings, UnusedAndIdlePinsAreWarnedAbout) {
+    struct Case {
+        const char* design;
+        const char* device;
+        std::string warning;
+    } cases[] = {
+        {"PINS\n A = 2\n B = 3\n Y = 19\nEQUATIONS\n Y = A\nEND\n", "P16R4",
+         "D.PLD:3: warning: B is declared but not used"},
+        {"PINS\n A = 2\n Q = 15\n Y = 19\nEQUATIONS\n Y = A & Q\nEND\n", "P16R4",
+         "D.PLD:3: warning: Q is read but has no equation: pin 15 of P16R4 is a registered output, loading "
+         "0"},
+        {"PINS\n A = 2\n Q = 15\n Y = 19\nEQUATIONS\n Y = A\nEND\n", "P16R4",
+         "D.PLD:3: warning: Q has no equation: pin 15 of P16R4 is a registered output, loading 0"},
+        {"PINS\n A = 2\n Y = 19\n Z = 18\nEQUATIONS\n Z = A\nEND\n", "P16L8",
+         "D.PLD:3: warning: Y has no equation, and pin 19 of P16L8 cannot be an input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        ktest::TempDir dir;
+        dir.file("D.PLD", c.design);
+        kesl::Compilation comp;
+        const kesl::Outcome out = ktest::compile_in(dir, "D", "a", c.device, comp);
+        EXPECT_EQ(out.status, 0);
+        ASSERT_EQ(out.errors.size(), 1u);
+        EXPECT_EQ(out.errors[0], (dir.path / c.warning).string());
+    }
+    // The idle register is an output of the absolute file, not an input.
+    ktest::TempDir dir;
+    dir.file("D.PLD", cases[2].design);
+    kesl::Compilation comp;
+    ktest::compile_in(dir, "D", "a", "P16R4", comp);
+    EXPECT_NE(dir.read("D.ABS").find("\npin 15 Q reg high\n"), std::string::npos) << dir.read("D.ABS");
+}
+
+}  // namespace

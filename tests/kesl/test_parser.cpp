@@ -93,6 +93,7 @@ TEST(Parser, SyntaxErrorsGiveLineAndColumn) {
         {"PINS\nEQUATIONS\nEND\nX = 1\n", 4, 1, "text after END"},
         {"PINS\n A1234567890123456789012345678901 = 2\n", 2, 2, "longer than 31 characters"},
         {"PINS\n 2A = 2\n", 2, 2, "a name must begin with a letter"},
+        {"PINS\n end = 2\nEQUATIONS\nEND\n", 2, 2, "a keyword cannot be a name, found 'end'"},
     };
     for (const Case& c : cases) {
         kesl::Design d;

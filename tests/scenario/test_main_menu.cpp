@@ -224,6 +224,20 @@ TEST_F(MainMenu, DeviceLabelStaysOrComesBackAfterAMacro) {
     EXPECT_TRUE(seen_during);
 }
 
+// Mouse events wait in the key queue like keys but only screens that take
+// the mouse see them: the macro abort box reads keys, so a click whose
+// cell's bits would read as 'A' neither aborts the macro nor continues it.
+TEST_F(MainMenu, MacroAbortBoxReadsOnlyKeys) {
+    zt::Headless played;
+    settings.macro_texts[3] = "^Xd";  // unknown escape: the box asks; then X, then d
+    const uint16_t click = plat::mouse_key(plat::MouseKind::Click, 4, 'A');
+    ASSERT_EQ(click & 0xFF, 'A');
+    played.keys({0x4300, click, 'c'});
+    zt::run_program(played);
+    EXPECT_NE(played.dump().find("ZRM16L8"), std::string::npos) << "the macro went on to the device list\n"
+                                                                << played.dump();
+}
+
 TEST_F(MainMenu, ConfiguredMacroDrivesTheDeviceList) {
     // The settings are what a configuration step would leave.
     zt::Headless fresh;

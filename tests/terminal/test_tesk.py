@@ -106,6 +106,22 @@ def suspend(build, t):
         t.check("after Ctrl-Z, q restores the tty", z.wait_exit() == 0 and z.stty_before == z.stty_after)
 
 
+def broken_lessons(build, t):
+    bad = tempfile.NamedTemporaryFile("w", suffix=".TXT", delete=False)
+    bad.write("text before any lesson\n")
+    bad.close()
+    try:
+        with session(build, args=[bad.name]) as z:
+            t.check("a broken lessons file: the message stays until Enter",
+                    z.wait_for(bad.name + ":1: text before the first @lesson") and
+                    z.wait_for("Press Enter to return."), tmuxlib.screen_dump(z))
+            z.send("Enter")
+            t.check("then TESK ends with status 1, the tty as found",
+                    z.wait_exit() == 1 and z.stty_before == z.stty_after)
+    finally:
+        os.remove(bad.name)
+
+
 def from_zidez(binary, build, t):
     work = tempfile.mkdtemp(prefix="zidez-tesk-")
     with tmuxlib.Zidez(binary, work, env={"PATH": build + ":/usr/bin:/bin"}) as z:
@@ -133,6 +149,7 @@ def main():
         ("paging", lambda: paging(build, t)),
         ("larger and mono", lambda: larger_and_mono(build, t)),
         ("suspend", lambda: suspend(build, t)),
+        ("broken lessons", lambda: broken_lessons(build, t)),
         ("from zidez", lambda: from_zidez(binary, build, t)),
     ])
 

@@ -92,6 +92,13 @@ def searching(binary, t):
             t.check("a text that is absent: Not found: nowhere, cursor on line 1",
                     z.wait_for("Not found: nowhere", row=24) and position(1, 1) in z.row(24),
                     tmuxlib.screen_dump(z))
+            # 25 characters end the question at once, and the notice fits between the frame's labels.
+            z.send("/")
+            z.wait_for(">", row=21)
+            z.send_text("abcdefghijklmnopqrstuvwxy")
+            t.check("the 25th character ends the question, and the notice leaves the labels whole",
+                    z.wait_for("Not found: abcdefghijklmnopqrstuvwxy", row=24) and "Press F1 for HELP" in z.row(24)
+                    and position(1, 1) in z.row(24), tmuxlib.screen_dump(z))
             z.send("/", "Escape")
             t.check("Esc at the question searches nothing",
                     z.wait_gone("Operator Input") and z.wait_for(position(1, 1), row=24), tmuxlib.screen_dump(z))

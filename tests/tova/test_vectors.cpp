@@ -44,6 +44,18 @@ TEST(VectorsTest, ParsesTheDemoForm) {
     EXPECT_EQ(vf->vectors[2].preload[0].reg.line, 8);
 }
 
+TEST(VectorsTest, CrLfLineEndsAndAByteOrderMark) {
+    std::string text = std::string("\xEF\xBB\xBF") + kDemo;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.replace(at, 1, "\r\n");
+    auto vf = tova::parse_vectors(text, "DEMO.SI");
+    ASSERT_TRUE(vf.ok()) << vf.error().str();
+    EXPECT_EQ(vf->design.text, "Demo");
+    ASSERT_EQ(vf->vectors.size(), 3u);
+    EXPECT_EQ(vf->vectors[2].in, "C100");
+    EXPECT_EQ(vf->vectors[2].out, "111");
+}
+
 TEST(VectorsTest, ZeroVectorsAndNoOutputsAreAllowed) {
     auto vf = tova::parse_vectors("DESIGN D\nORDER A B |\nVECTORS\n01\nEND\n", "D.SI");
     ASSERT_TRUE(vf.ok()) << vf.error().str();
@@ -85,6 +97,8 @@ TEST(VectorsTest, FaultsNameTheirLine) {
         {"DESIGN D\nORDER A | Y\nEND\n", 3, "END before VECTORS"},
         {"DESIGN D\nORDER A | Y\n", 2, "no VECTORS line"},
         {"; nothing\n", 1, "no DESIGN line"},
+        {"", 1, "no DESIGN line"},
+        {"DESIGN D\n= A\n", 2, "'=' cannot start a statement (DESIGN, ORDER, PRELOAD or VECTORS)"},
         {"DESIGN D\nORDER A | A2345678901234567890123456789012\n", 2,
          "A2345678901234567890123456789012 is longer than 31 characters"},
     };

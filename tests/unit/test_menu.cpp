@@ -152,3 +152,37 @@ TEST_F(Menu, MacroKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+using plat::MouseKind;
+
+// Screen cell of item n's line (0-based), a column inside the bar.
+uint16_t on_item(MouseKind kind, int n, int col = 10) { return plat::mouse_key(kind, MENU_ROWS[n] + 1, col); }
+
+// Clicks act as keys: a click on a line moves the bar there (and redraws
+// the description), a click on the highlighted line or a double click
+// selects; clicks beside the lines and the wheel change nothing; the
+// double click that completes a selecting click is dropped, so it cannot
+// act on what follows; keys typed around the events keep their order.
+TEST_F(Menu, ClicksActAsKeys) {
+    current_item = 1;
+    EXPECT_EQ(run({on_item(MouseKind::Click, 3), on_item(MouseKind::Click, 3)}), 3);
+    EXPECT_EQ(menu_escape, 0);
+    EXPECT_EQ(h.attr(MENU_ROWS[1] + 2, 5), h.attr(MENU_ROWS[2] + 2, 5)) << "the bar left no trace where it was";
+
+    EXPECT_EQ(run({on_item(MouseKind::DoubleClick, 2)}), 2);  // a double click on another line
+
+    // Beside the bar, below the last item, the wheel: nothing; then Down, Enter.
+    current_item = 1;
+    EXPECT_EQ(run({on_item(MouseKind::Click, 2, MENU_COLUMNS[1] + BAR_WIDTH), on_item(MouseKind::Click, 5),
+                   on_item(MouseKind::WheelDown, 1), 0x5000, 0x1C0D}),
+              2);
+
+    // The click that selected leaves its double click behind: dropped.
+    current_item = 1;
+    EXPECT_EQ(run({on_item(MouseKind::Click, 1), on_item(MouseKind::DoubleClick, 1), 0x5000, 0x1C0D}), 1);
+    EXPECT_EQ(menu_select(3, kItems, 1), 2);
+}
+
+}  // namespace

@@ -52,8 +52,9 @@ TEST(Options, EachForm) {
 // exit statuses it can end with.
 TEST(Options, HelpNamesTheEnvironmentAndExitStatuses) {
     const std::string help = OPTIONS_HELP;
-    for (const char* word : {"NO_COLOR", "NO_MOUSE", "VISUAL", "EDITOR", "SHELL", "ZIDEZ_MACHINE_ID", "XDG_CONFIG_HOME",
-                             "--check-config", "Exit status", "  2 ", "  100 ", "ZIDEZ.CFG", "Alt+D"})
+    for (const char* word :
+         {"NO_COLOR", "NO_MOUSE", "VISUAL", "EDITOR", "SHELL", "ZIDEZ_MACHINE_ID", "XDG_CONFIG_HOME",
+          "--check-config", "Exit status", "  2 ", "  100 ", "ZIDEZ.CFG", "Alt+D"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     EXPECT_EQ(help.rfind(OPTIONS_USAGE, 0), 0u) << "the help starts with the usage";
 }

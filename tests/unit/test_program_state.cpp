@@ -1,9 +1,8 @@
 // Telling a program that cannot be run from one that ran: the program word
 // of a command line, and whether that program is found and executable,
 // named by path or along PATH.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 

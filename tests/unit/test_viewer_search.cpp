@@ -4,15 +4,13 @@
 // seams, matches split by the 76-byte cut or hidden after a NUL (not
 // found: they are not on the screen as one run).
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
-#include "platform/parallel.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -31,7 +29,8 @@ std::string lower(std::string s) {
 
 // The first (forward) or last (backward) line at or after `from`, or before
 // it, that shows the text, and where.
-std::optional<ViewMatch> reference(const ViewDocument& doc, const std::string& text, size_t from, bool forward) {
+std::optional<ViewMatch> reference(const ViewDocument& doc, const std::string& text, size_t from,
+                                   bool forward) {
     const bool exact = has_capital(text);
     auto find_in = [&](size_t i) -> std::optional<ViewMatch> {
         const std::string line = exact ? doc.line(i) : lower(doc.line(i));
@@ -62,12 +61,14 @@ void expect_like_reference(const ViewDocument& doc, const std::string& text, siz
 TEST(ViewerSearch, SmallDocumentEveryStartLine) {
     std::string bytes = "alpha Beta\r\ngamma beta\rdelta\n\nBETA" + std::string(1, '\0') + "beta hidden\n";
     bytes += std::string(70, 'x') + "splitbeta\n";  // "splitbeta" cut at 76: "xx..xsplit" | "beta"
-    bytes += std::string(74, 'y') + "beta\n";        // the cut falls inside "beta"
-    bytes += "last beta\x1A" "beta after the end\n";
+    bytes += std::string(74, 'y') + "beta\n";       // the cut falls inside "beta"
+    bytes +=
+        "last beta\x1A"
+        "beta after the end\n";
     ViewDocument doc;
     ASSERT_EQ(view_load_bytes(bytes, doc, size_t{1} << 20), ViewLoad::Ok);
-    for (const char* text : {"beta", "Beta", "BETA", "b", "a", "alpha beta", "hidden", "after", "lpha",
-                                   "yb", "split", "x"})
+    for (const char* text :
+         {"beta", "Beta", "BETA", "b", "a", "alpha beta", "hidden", "after", "lpha", "yb", "split", "x"})
         for (size_t from = 0; from <= doc.lines(); ++from) expect_like_reference(doc, text, from);
     // The hidden and cut-off spellings are not found; the split one is found whole on its own line.
     EXPECT_FALSE(doc.search("hidden", 0, true));
@@ -100,9 +101,8 @@ TEST(ViewerSearch, LargeFileSeamsAndPieces) {
     auto plant = [&](size_t at) { bytes.replace(at, word.size(), word); };
     for (size_t at = 50001; at + kBlock < bytes.size(); at += 50001) plant(at);
     plant(kBlock - 3);  // forward from the start: across the first seam
-    // Across the seams of the pieces of 64 KiB or more that a search from the start makes.
-    const size_t text_end = bytes.size() - 1, w = plat::parallel_width(text_end, 65536);
-    for (size_t k = 1; k < w; ++k) plant(k * ((text_end + w - 1) / w) - 3);
+    // Across the seams of the 64 KiB pieces of a search from the start.
+    for (size_t seam = 65536; seam < bytes.size() / 2; seam += 3 * 65536) plant(seam - 3);
     // Backward from the end (the last line feed is no text): across the first seam.
     plant(bytes.size() - 1 - (kBlock + word.size() - 1) - 1);
     char path[] = "/tmp/zidez-search-XXXXXX";

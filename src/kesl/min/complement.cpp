@@ -40,7 +40,10 @@ Cover merge_halves(int v, Cover lo, Cover hi) {
             ++i, ++j;
         }
     }
-    return single_cube_containment(std::move(out));
+    // With both halves free of contained cubes, so is the merge: a cube with
+    // x' and one with x never contain each other, and a lifted cube of both
+    // halves contains no other cube of lo or of hi.
+    return out;
 }
 
 Cover comp(const Cover& f) {

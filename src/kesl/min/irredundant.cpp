@@ -10,7 +10,7 @@ namespace kesl::min {
 
 namespace {
 
-bool covered_without(const Cover& f, std::size_t i, const std::vector<bool>& skip, const Cover& dc) {
+bool covered_without(const Cover& f, std::size_t i, const std::vector<char>& skip, const Cover& dc) {
     Cover rest;
     for (std::size_t j = 0; j < f.size(); ++j)
         if (j != i && !skip[j] && intersects(f[j], f[i])) rest.push_back(cofactor(f[j], f[i]));
@@ -22,7 +22,7 @@ bool covered_without(const Cover& f, std::size_t i, const std::vector<bool>& ski
 }  // namespace
 
 Cover irredundant(const Cover& f, const Cover& dc) {
-    std::vector<bool> none(f.size(), false), essential(f.size(), false);
+    std::vector<char> none(f.size(), 0), essential(f.size(), 0);
     for (std::size_t i = 0; i < f.size(); ++i) essential[i] = !covered_without(f, i, none, dc);
     // Cubes covered by the essential ones and the don't-cares are redundant.
     Cover fixed = dc, partial;
@@ -36,7 +36,7 @@ Cover irredundant(const Cover& f, const Cover& dc) {
     std::optional<CoverTable> table = cover_table(partial, fixed, quick);
     if (!table) {
         // Too large to tabulate in time: drop redundant cubes one by one.
-        std::vector<bool> dropped(partial.size(), false);
+        std::vector<char> dropped(partial.size(), false);
         for (std::size_t i = 0; i < partial.size(); ++i) {
             Cover others = fixed;
             for (std::size_t j = 0; j < partial.size(); ++j)

@@ -19,17 +19,26 @@ void take(std::vector<Row>& rows, int c) {
     std::erase_if(rows, [&](const Row& r) { return has(r, c); });
 }
 
+std::uint64_t signature(const Row& r) {
+    std::uint64_t s = 0;
+    for (int c : r) s |= 1ull << (c & 63);
+    return s;
+}
+
 // Drops rows that contain another row, and duplicates.
 bool drop_dominated_rows(std::vector<Row>& rows) {
     std::sort(rows.begin(), rows.end(),
               [](const Row& a, const Row& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     std::vector<Row> kept;
+    std::vector<std::uint64_t> sigs;
     kept.reserve(rows.size());
     for (Row& r : rows) {
-        bool dominated = std::any_of(kept.begin(), kept.end(), [&](const Row& k) {
-            return k.size() <= r.size() && std::includes(r.begin(), r.end(), k.begin(), k.end());
-        });
-        if (!dominated) kept.push_back(std::move(r));
+        std::uint64_t sig = signature(r);
+        bool dominated = false;
+        for (std::size_t k = 0; k < kept.size() && !dominated; ++k)
+            dominated = (sigs[k] & ~sig) == 0 && kept[k].size() <= r.size() &&
+                        std::includes(r.begin(), r.end(), kept[k].begin(), kept[k].end());
+        if (!dominated) kept.push_back(std::move(r)), sigs.push_back(sig);
     }
     bool changed = kept.size() != rows.size();
     rows = std::move(kept);
@@ -38,18 +47,25 @@ bool drop_dominated_rows(std::vector<Row>& rows) {
 
 // Drops columns whose rows all hold another column still there.
 bool drop_dominated_columns(std::vector<Row>& rows, int ncols) {
-    std::vector<std::vector<int>> in(ncols);  // rows of each column
+    // The rows of each column, column c's at in[start[c] .. start[c + 1]).
+    std::vector<int> start(ncols + 1, 0);
+    for (const Row& r : rows)
+        for (int c : r) ++start[c + 1];
+    for (int c = 0; c < ncols; ++c) start[c + 1] += start[c];
+    std::vector<int> in(start[ncols]), fill(start.begin(), start.end() - 1);
     for (int i = 0; i < int(rows.size()); ++i)
-        for (int c : rows[i]) in[c].push_back(i);
+        for (int c : rows[i]) in[fill[c]++] = i;
+    auto size = [&](int c) { return start[c + 1] - start[c]; };
     std::vector<char> gone(ncols, 0);
     bool changed = false;
     for (int a = 0; a < ncols; ++a) {
-        if (in[a].empty()) continue;
+        if (size(a) == 0) continue;
         // A column dominating a is in every row of a, so in its first.
-        for (int b : rows[in[a][0]]) {
-            if (b == a || gone[b] || in[b].size() < in[a].size()) continue;
-            if (in[b].size() == in[a].size() && b > a) continue;  // of equal columns keep the first
-            if (std::includes(in[b].begin(), in[b].end(), in[a].begin(), in[a].end())) {
+        for (int b : rows[in[start[a]]]) {
+            if (b == a || gone[b] || size(b) < size(a)) continue;
+            if (size(b) == size(a) && b > a) continue;  // of equal columns keep the first
+            if (std::includes(in.begin() + start[b], in.begin() + start[b + 1], in.begin() + start[a],
+                              in.begin() + start[a + 1])) {
                 gone[a] = 1;
                 changed = true;
                 break;
@@ -105,13 +121,21 @@ std::vector<std::vector<Row>> blocks(std::vector<Row> rows, int ncols) {
 }
 
 // The size of a set of pairwise disjoint rows: a lower bound on any cover.
+// Rows that share columns with few others go first.
 int disjoint_rows(const std::vector<Row>& rows, int ncols) {
-    std::vector<const Row*> order;
-    for (const Row& r : rows) order.push_back(&r);
-    std::sort(order.begin(), order.end(), [](const Row* a, const Row* b) { return a->size() < b->size(); });
+    std::vector<int> count(ncols, 0);
+    for (const Row& r : rows)
+        for (int c : r) ++count[c];
+    std::vector<std::pair<long, const Row*>> order;
+    for (const Row& r : rows) {
+        long shared = 0;
+        for (int c : r) shared += count[c];
+        order.push_back({shared, &r});
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<char> used(ncols, 0);
     int n = 0;
-    for (const Row* r : order) {
+    for (const auto& [shared, r] : order) {
         if (std::any_of(r->begin(), r->end(), [&](int c) { return used[c] != 0; })) continue;
         for (int c : *r) used[c] = 1;
         ++n;
@@ -136,8 +160,9 @@ public:
         std::vector<std::vector<Row>> parts = blocks(std::move(rows), ncols_);
         if (parts.size() > 1) return solve_blocks(std::move(parts), std::move(chosen), limit);
         rows = std::move(parts[0]);
-        if (int(chosen.size()) + disjoint_rows(rows, ncols_) >= limit) return std::nullopt;
-        return branch(std::move(rows), std::move(chosen), limit);
+        int bound = int(chosen.size()) + disjoint_rows(rows, ncols_);
+        if (bound >= limit) return std::nullopt;
+        return branch(std::move(rows), std::move(chosen), limit, bound);
     }
 
 private:
@@ -155,7 +180,9 @@ private:
         return chosen;
     }
 
-    std::optional<std::vector<int>> branch(std::vector<Row> rows, const std::vector<int>& chosen, int limit) {
+    // Pre: no cover of rows plus chosen is smaller than bound.
+    std::optional<std::vector<int>> branch(std::vector<Row> rows, const std::vector<int>& chosen, int limit,
+                                           int bound) {
         const Row& shortest = *std::min_element(
             rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.size() < b.size(); });
         std::vector<int> count(ncols_, 0);
@@ -175,6 +202,7 @@ private:
                 full.push_back(c);
                 full.insert(full.end(), sub->begin(), sub->end());
                 best = std::move(full);
+                if (int(best->size()) == bound) break;  // nothing smaller exists
             }
             // The next branches leave c out.
             for (Row& r : rows) std::erase(r, c);

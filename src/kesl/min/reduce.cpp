@@ -3,18 +3,20 @@
 // others); a cube with no such point is dropped. The larger cubes go first.
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 #include "kesl/min/steps.h"
 
 namespace kesl::min {
 
-Cover reduce(const Cover& f_in, const Cover& dc) {
+Cover reduce(const Cover& f_in, const Cover& dc, unsigned seed) {
     Cover f = f_in;
     std::vector<std::size_t> order(f.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return size_of(f[a]) < size_of(f[b]); });
-    std::vector<bool> gone(f.size(), false);
+    if (seed != 0) std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    std::vector<char> gone(f.size(), false);
     for (std::size_t i : order) {
         Cover rest;
         rest.reserve(f.size() + dc.size());

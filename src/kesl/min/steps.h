@@ -31,9 +31,16 @@ std::optional<std::vector<int>> minimum_cover(const CoverTable& table, Deadline&
 std::vector<int> greedy_cover(const CoverTable& table);
 
 // The heuristic loop's steps. off is the off-set, dc the don't-cares.
-Cover expand(Cover f, const Cover& off);
+// Expand visits the cubes smallest first, or least shared first (Weight),
+// or, with a seed other than 0, in a shuffled order; so does reduce. Cubes
+// found in primes (the cover before reduce) are prime already and kept.
+enum class Order { Size, Weight };
+Cover expand(Cover f, const Cover& off, Order order = Order::Size, unsigned seed = 0,
+             const Cover* primes = nullptr);
 Cover irredundant(const Cover& f, const Cover& dc);
-Cover reduce(const Cover& f, const Cover& dc);
+Cover reduce(const Cover& f, const Cover& dc, unsigned seed = 0);
+// True when prime f[i] of the cover f (with don't-cares dc) is essential.
+bool is_essential(const Cover& f, std::size_t i, const Cover& dc);
 // The smallest cube containing the complement of f (empty when f is a tautology).
 std::optional<Cube> complement_supercube(const Cover& f);
 

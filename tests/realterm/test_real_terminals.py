@@ -1,0 +1,271 @@
+"""Keys in real terminal emulators: xterm, urxvt and st under Xvfb, keys
+typed by xdotool (XTEST, as a keyboard types them).
+
+In each terminal a recorder (zidez_keyrec) takes the tty in the modes zidez
+sets and writes the bytes each key sent and the BIOS keys zidez's decoder
+makes of them; every key zidez uses must decode to its BIOS key. Then zidez
+itself runs in a stock xterm and Alt+D must start the shell (a child
+process of zidez). Exit 77 (skipped) only when X cannot start.
+
+usage: test_real_terminals.py ZIDEZ KEYREC
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+LOCALE = "C.UTF-8"
+
+# xdotool key names and the BIOS key each must give.
+KEYS = [
+    ("F1", 0x3B00), ("F2", 0x3C00), ("F3", 0x3D00), ("F4", 0x3E00), ("F5", 0x3F00),
+    ("F6", 0x4000), ("F7", 0x4100), ("F8", 0x4200), ("F9", 0x4300), ("F10", 0x4400),
+    ("Up", 0x4800), ("Down", 0x5000), ("Left", 0x4B00), ("Right", 0x4D00),
+    ("Home", 0x4700), ("End", 0x4F00), ("Prior", 0x4900), ("Next", 0x5100),
+    ("ctrl+Home", 0x7700), ("ctrl+End", 0x7500),
+    ("Return", 0x1C0D), ("Escape", 0x011B), ("BackSpace", 0x0E08), ("Tab", 0x0F09),
+    ("space", 0x3920), ("e", 0x1265), ("q", 0x1071), ("y", 0x1579), ("N", 0x314E),
+    ("1", 0x0231), ("slash", 0x352F), ("n", 0x316E), ("alt+d", 0x2000),
+]
+
+# Typed after the recorder has put the terminal's modes back.
+AFTER = ["alt+d", "Up"]
+
+# Keys a terminal cannot tell apart, with the key it sends instead: st
+# sends Home's bytes for Ctrl+Home in either cursor mode (its key table
+# has no Ctrl+Home), so there it is Home.
+SAME_AS = {("st", "ctrl+Home"): ("Home", 0x4700)}
+
+# How each terminal is started with a title and a command.
+TERMINALS = {
+    "xterm": lambda title, cmd: ["xterm", "-T", title, "-e"] + cmd,
+    "urxvt": lambda title, cmd: ["urxvt", "-title", title, "-e"] + cmd,
+    "st": lambda title, cmd: ["stterm", "-t", title, "-e"] + cmd,
+}
+
+
+class Results:
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+            print("ok   " + name)
+        else:
+            self.failed += 1
+            print("FAIL %s%s" % (name, ": " + detail if detail else ""))
+        sys.stdout.flush()
+        return ok
+
+
+def start_x():
+    """Xvfb on a free display; (process, env) or (None, reason)."""
+    if not shutil.which("Xvfb"):
+        return None, "Xvfb is not installed"
+    for n in range(90, 140):
+        if os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+            continue
+        proc = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(os.environ, DISPLAY=":%d" % n, LANG=LOCALE, LC_ALL=LOCALE)
+        env.pop("TERM", None)
+        for _ in range(100):
+            if proc.poll() is not None:
+                break
+            if subprocess.run(["xdotool", "getmouselocation"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return proc, env
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+    return None, "Xvfb did not start on any display :90-:139"
+
+
+def xdo(env, *args, timeout=10):
+    return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def focus(env, title):
+    """Finds the window titled `title` and gives it the keyboard; its id or None."""
+    r = xdo(env, "search", "--sync", "--name", "^%s$" % title, timeout=15)
+    ids = r.stdout.split()
+    if not ids:
+        return None
+    wid = ids[0]
+    xdo(env, "mousemove", "--window", wid, "20", "20")
+    xdo(env, "windowfocus", "--sync", wid)
+    return wid
+
+
+def wait_file_has(path, text, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as f:
+                if text in f.read():
+                    return True
+        time.sleep(0.05)
+    return False
+
+
+def record_keys(name, env, keyrec, work, r):
+    out = os.path.join(work, "keys-%s.txt" % name)
+    title = "zidez-keyrec-%s" % name
+    term = subprocess.Popen(TERMINALS[name](title, [keyrec, out]), env=env, cwd=work,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        if not r.check("%s: the recorder starts" % name, wait_file_has(out, "ready\n", 15),
+                       term.stderr.read().decode(errors="replace") if term.poll() is not None else ""):
+            return
+        if not r.check("%s: its window takes the keyboard" % name, focus(env, title) is not None):
+            return
+        time.sleep(0.3)
+        for key, _ in KEYS:
+            xdo(env, "key", "--clearmodifiers", key)
+            time.sleep(0.3)
+        xdo(env, "key", "ctrl+d")
+        left = wait_file_has(out, "left\n", 5)
+        for key in AFTER:
+            xdo(env, "key", "--clearmodifiers", key)
+            time.sleep(0.3)
+        term.wait(timeout=15)
+        with open(out) as f:
+            lines = f.read().splitlines()[1:]
+        after = [l.split("\t")[1] for l in lines if l.startswith("after\t")]
+        lines = lines[:lines.index("left")] if "left" in lines else lines
+        if name == "xterm":
+            # xterm's defaults once the modes are back: Alt as the eighth bit
+            # (UTF-8 here) and normal cursor keys.
+            r.check("xterm: leaving puts Meta and the keypad back (Alt+d, Up: %r)" % after,
+                    left and after == ["c3a4", "1b5b41"])
+        got = {}
+        for (key, want), line in zip(KEYS, lines):
+            sent, _, decoded = line.partition("\t")
+            got[key] = (sent, decoded)
+            note = ""
+            if (name, key) in SAME_AS:
+                other, want = SAME_AS[(name, key)]
+                note = ", sent as %s by this terminal" % other
+            r.check("%s: %s (%s) gives %04x%s" % (name, key, sent, want, note), decoded == "%04x" % want,
+                    "decoded as %r" % decoded)
+        for (term_name, key), (other, _) in SAME_AS.items():
+            if term_name == name and key in got and other in got:
+                r.check("%s: %s sends what %s sends" % (name, key, other), got[key][0] == got[other][0],
+                        "%s against %s" % (got[key][0], got[other][0]))
+        r.check("%s: one burst for every key" % name, len(lines) == len(KEYS),
+                "%d lines for %d keys" % (len(lines), len(KEYS)))
+    finally:
+        if term.poll() is None:
+            os.killpg(term.pid, signal.SIGKILL)
+            term.wait()
+
+
+def children_of(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
+def cmdline(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+
+
+def find_process(root, binary, timeout=10):
+    """The pid of `binary` among the descendants of root."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        todo = [root]
+        while todo:
+            pid = todo.pop()
+            if cmdline(pid).split(" ")[0] == binary:
+                return pid
+            todo += children_of(pid)
+        time.sleep(0.1)
+    return None
+
+
+def alt_d_in_xterm(env, zidez, work, r):
+    # A copy without the kit beside it: no logo to wait for.
+    bin_dir = os.path.join(work, "zidez-bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    binary = os.path.join(bin_dir, "zidez")
+    shutil.copy2(zidez, binary)
+    shell = os.path.join(work, "recording-shell")
+    with open(shell, "w") as f:
+        f.write("#!/bin/sh\n: > %s/shell-ran\nexec sleep 30\n" % work)
+    os.chmod(shell, 0o755)
+    title = "zidez-in-xterm"
+    zenv = dict(env, SHELL=shell, PATH="/usr/bin:/bin")
+    term = subprocess.Popen(["xterm", "-T", title, "-e", binary], env=zenv, cwd=work,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        pid = find_process(term.pid, binary)
+        if not r.check("xterm: zidez starts", pid is not None):
+            return
+        if not r.check("xterm: its window takes the keyboard", focus(env, title) is not None):
+            return
+        time.sleep(1.0)  # the screen is up
+        r.check("xterm: zidez runs no child before Alt+D", children_of(pid) == [],
+                repr([cmdline(c) for c in children_of(pid)]))
+        xdo(env, "key", "--clearmodifiers", "alt+d")
+        # xterm puts a login shell in SHELL when it is not in /etc/shells, so
+        # the shell started is sh or the recording shell.
+        deadline = time.monotonic() + 10
+        child = None
+        while time.monotonic() < deadline and child is None:
+            child = next((c for c in children_of(pid) if "sh" in cmdline(c)), None)
+            time.sleep(0.1)
+        r.check("xterm (stock settings): Alt+D starts the shell as a child of zidez", child is not None,
+                "children: %r" % [cmdline(c) for c in children_of(pid)])
+    finally:
+        if term.poll() is None:
+            os.killpg(term.pid, signal.SIGKILL)
+            term.wait()
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    zidez, keyrec = (os.path.abspath(a) for a in sys.argv[1:])
+    missing = [p for p in ("xterm", "urxvt", "stterm", "xdotool") if not shutil.which(p)]
+    if missing:
+        print("FAIL missing programs: %s (scripts/deps.sh installs them)" % " ".join(missing))
+        return 1
+    xvfb, env = start_x()
+    if xvfb is None:
+        print("SKIP real-terminal tests: X cannot start: %s" % env)
+        return SKIP
+    work = tempfile.mkdtemp(prefix="zidez-realterm-")
+    r = Results()
+    try:
+        for name in TERMINALS:
+            try:
+                record_keys(name, env, keyrec, work, r)
+            except Exception as e:  # a broken terminal is a failure; the others still run
+                r.check("%s: the run" % name, False, "%s: %s" % (type(e).__name__, e))
+        try:
+            alt_d_in_xterm(env, zidez, work, r)
+        except Exception as e:
+            r.check("xterm: zidez run", False, "%s: %s" % (type(e).__name__, e))
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d passed, %d failed" % (r.passed, r.failed))
+    return 1 if r.failed or not r.passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
