@@ -42,7 +42,7 @@ constexpr DeviceRow kRows[] = {
 void dev_reset() { current_device = "none"; }
 
 int dev_select() {
-    const int16_t saved_item = current_item, saved_column = current_column;
+    const HighlightGuard keep;
     current_item = current_column = 1;
     win_open(PANE_DEVICE);
     while (menu_escape == 0) {
@@ -57,7 +57,5 @@ int dev_select() {
         }
         menu_escape = 1;
     }
-    current_item = saved_item;
-    current_column = saved_column;
     return STATE_MENU;
 }

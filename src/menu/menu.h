@@ -25,6 +25,26 @@ extern int16_t menu_escape;
 // none); a macro's text shown there gives way to it when the macro ends.
 extern std::string menu_frame_label;
 
+// Keeps the highlight position of the menus and puts it back when it goes
+// out of scope, on every way out of a command; a guard made unarmed puts
+// it back only once armed.
+class HighlightGuard {
+public:
+    explicit HighlightGuard(bool armed = true) : item_(current_item), column_(current_column), armed_(armed) {}
+    ~HighlightGuard() {
+        if (!armed_) return;
+        current_item = item_;
+        current_column = column_;
+    }
+    HighlightGuard(const HighlightGuard&) = delete;
+    HighlightGuard& operator=(const HighlightGuard&) = delete;
+    void arm() { armed_ = true; }
+
+private:
+    int16_t item_, column_;
+    bool armed_;
+};
+
 void menu_reset();
 int16_t menu_select(int count, const MenuItem* items, int mode);
 void menu_paint_bar(int row, int first, int last, uint8_t attr);

@@ -26,13 +26,11 @@ int16_t shell_confirm_quit() {
 
 int16_t shell_tutorial() {
     const int r = plat::run_command("TESK");
-    shell_draw_screen();
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
-    return static_cast<int16_t>(tool_report_run(r, "TESK"));
+    return shell_finish(tool_report_run(r, "TESK"));
 }
 
 int16_t shell_dos_shell() {
-    shell_restore_highlight();
     vid_clear_screen();
     vid_set_cursor(0, 0, 0);
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);
@@ -41,6 +39,5 @@ int16_t shell_dos_shell() {
     const std::string line = plat::shell_quote(shell && !shell->empty() ? *shell : "/bin/sh");
     const int r = plat::run_command(line);
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
-    shell_draw_screen();
-    return static_cast<int16_t>(tool_report_run(r, line));
+    return shell_finish(tool_report_run(r, line));
 }

@@ -39,8 +39,6 @@ constexpr const char* kMenuLines[11] = {
 // Masks of the file commands 1 to 7.
 constexpr const char* kMasks[8] = {nullptr, "*.PLD", "*.PLD", "*.DOC", "*.JED", "*.SI", "*.SI", "*.SO"};
 
-int16_t saved_item = 1, saved_column = 1;
-
 }  // namespace
 
 void shell_draw_main_menu() {
@@ -56,23 +54,21 @@ int16_t shell_main_menu(int16_t state) {
         win_border_printf(PANE_MAIN_MENU, 'C', "Device = %s", current_device);
         settings.refresh_device_label = 0;
     }
-    saved_item = current_item;
-    saved_column = current_column;
+    // The DOS shell goes back to where the bar stood before this pass;
+    // every other choice keeps the bar on the item chosen.
+    HighlightGuard before_pass(false);
     menu_frame_label = "Device = " + current_device;
     const int16_t number = menu_select(11, MAIN_MENU_ITEMS, state);
     menu_frame_label.clear();
+    if (number == SELECT_DOS_SHELL && !menu_escape) before_pass.arm();
     if (menu_escape) return STATE_MENU;
     if (number >= 1 && number <= 7) dir_mask = kMasks[number];
     switch (number) {
-    case 1: case 3: case 4: case 5: case 7: return static_cast<int16_t>(tool_edit());
-    case 2: return static_cast<int16_t>(tool_compile());
-    case 6: return static_cast<int16_t>(tool_simulate());
+    case 1: case 3: case 4: case 5: case 7: return shell_finish(tool_edit());
+    case 2: return shell_finish(tool_compile());
+    case 6: return shell_finish(tool_simulate());
     case 8: return static_cast<int16_t>(dev_select());
-    case 9: {
-        const int result = view_quick_reference();
-        shell_draw_screen();
-        return static_cast<int16_t>(result);
-    }
+    case 9: return shell_finish({static_cast<int16_t>(view_quick_reference()), true, {}});
     case 10: return shell_tutorial();
     case 11: return shell_confirm_quit();
     case SELECT_DOS_SHELL: return shell_dos_shell();
@@ -80,7 +76,8 @@ int16_t shell_main_menu(int16_t state) {
     }
 }
 
-void shell_restore_highlight() {
-    current_item = saved_item;
-    current_column = saved_column;
+int16_t shell_finish(const CommandResult& result) {
+    if (result.redraw) shell_draw_screen();
+    if (result.report) result.report();
+    return result.state;
 }

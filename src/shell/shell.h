@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "menu/next_state.h"
 
 inline constexpr int16_t SELECT_DOS_SHELL = 16;
 extern const MenuItem MAIN_MENU_ITEMS[];
@@ -28,5 +29,6 @@ int16_t shell_confirm_quit();
 int16_t shell_tutorial();
 int16_t shell_dos_shell();
 void shell_not_implemented();
-// Puts back the highlight saved by the last shell_main_menu pass.
-void shell_restore_highlight();
+// A command's outcome carried out: the working screen redrawn when the
+// command handed it to another program, then its report. Its next state.
+int16_t shell_finish(const CommandResult& result);

@@ -92,13 +92,13 @@ bool choose_compile_options() {
 
 }  // namespace
 
-int tool_compile() {
-    const ToolReturn back;
-    if (!dir_pick_file(picked_path, current_path) || picked_path.empty()) return STATE_MENU;
-    if (!choose_compile_options()) return back(STATE_MENU);
+CommandResult tool_compile() {
+    const HighlightGuard keep;
+    if (!dir_pick_file(picked_path, current_path) || picked_path.empty()) return {};
+    if (!choose_compile_options()) return tool_back_to_menu();
     std::string library;
-    if (!tool_pick_library(compile_options[kLibraryOption] != 0, library)) return back(STATE_MENU);
+    if (!tool_pick_library(compile_options[kLibraryOption] != 0, library)) return tool_back_to_menu();
     const std::string line = tool_compile_line(compile_flags, library, current_device, picked_path);
     tool_strip_extension(picked_path);
-    return tool_run_and_report(line, back);
+    return tool_run_and_report(line);
 }

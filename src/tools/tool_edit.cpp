@@ -8,9 +8,9 @@
 #include "settings/settings.h"
 #include "tools/tools.h"
 
-int tool_edit() {
-    if (!dir_pick_file(picked_path, current_path)) return STATE_MENU;
-    if (picked_path.empty()) return STATE_MENU;
+CommandResult tool_edit() {
+    if (!dir_pick_file(picked_path, current_path)) return {};
+    if (picked_path.empty()) return {};
     const std::string line = tool_edit_line(settings.editor_command, picked_path);
     return tool_report_run(tool_run(line, false), line);
 }

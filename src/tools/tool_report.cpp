@@ -31,23 +31,22 @@ void report_cannot_run(const std::string& name, const char* why) {
 
 }  // namespace
 
-int tool_report_run(int status, const std::string& command_line) {
+CommandResult tool_report_run(int status, const std::string& command_line) {
     if (status == -1) {
-        win_clear(PANE_MESSAGE);
-        win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
-        return STATE_KEEP_MESSAGE;
+        return {STATE_KEEP_MESSAGE, true, [] {
+                    win_clear(PANE_MESSAGE);
+                    win_printf(PANE_MESSAGE, 4, 'C', "Can not invoke command processor");
+                }};
     }
-    if (status != kNotFound && status != kCannotExecute) return STATE_MENU;
+    if (status != kNotFound && status != kCannotExecute) return {STATE_MENU, true, {}};
     const std::string name = plat::command_word(command_line);
     switch (plat::program_state(name)) {
         case plat::ProgramState::Runnable:
-            return STATE_MENU;  // the program's own status
+            break;  // the program's own status
         case plat::ProgramState::Missing:
-            report_cannot_run(name, "not found");
-            break;
+            return {STATE_KEEP_MESSAGE, true, [name] { report_cannot_run(name, "not found"); }};
         case plat::ProgramState::NotExecutable:
-            report_cannot_run(name, "cannot be executed");
-            break;
+            return {STATE_KEEP_MESSAGE, true, [name] { report_cannot_run(name, "cannot be executed"); }};
     }
-    return STATE_KEEP_MESSAGE;
+    return {STATE_MENU, true, {}};
 }

@@ -7,7 +7,6 @@
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "shell/shell.h"
 #include "tools/tools.h"
 
 // Cuts the file name's extension, from its last '.': counter.v2.PLD is the
@@ -75,18 +74,13 @@ int tool_run(const std::string& command_line, bool pause) {
         con_write("Press any key to continue\n");
         kbd_get_key();
     }
-    shell_draw_screen();
     vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
     return result;
 }
 
-ToolReturn::ToolReturn() : item(current_item), column(current_column) {}
-
-int ToolReturn::operator()(int state) const {
-    current_item = item;
-    current_column = column;
-    if (state == STATE_MENU) win_open(PANE_MESSAGE);
-    return state;
+CommandResult tool_back_to_menu() {
+    win_open(PANE_MESSAGE);
+    return {STATE_MENU, false, {}};
 }
 
 bool tool_pick_library(bool wanted, std::string& library) {
@@ -96,6 +90,6 @@ bool tool_pick_library(bool wanted, std::string& library) {
     return dir_pick_file(library, current_path) && !library.empty();
 }
 
-int tool_run_and_report(const std::string& command_line, const ToolReturn& back) {
-    return back(tool_report_run(tool_run(command_line, true), command_line));
+CommandResult tool_run_and_report(const std::string& command_line) {
+    return tool_report_run(tool_run(command_line, true), command_line);
 }

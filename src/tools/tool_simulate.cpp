@@ -43,17 +43,17 @@ const OptionMenu SIMULATE_MENU = {PANE_SIMULATOR, kSimulateCount, SIMULATE_MENU_
 void tool_simulate_flags() { tool_options_flags(SIMULATE_MENU); }
 int tool_simulate_step(int mode) { return tool_options_step(SIMULATE_MENU, mode); }
 
-int tool_simulate() {
-    const ToolReturn back;
-    if (!dir_pick_file(picked_path, current_path) || picked_path.empty()) return STATE_MENU;
+CommandResult tool_simulate() {
+    const HighlightGuard keep;
+    if (!dir_pick_file(picked_path, current_path) || picked_path.empty()) return {};
     current_item = 1;
     win_open(PANE_SIMULATOR);
     tool_options_draw(SIMULATE_MENU);
     tool_options_marks(SIMULATE_MENU);
     for (int mode = 1; (mode = tool_simulate_step(mode)) != 0;) {
     }
-    if (menu_escape) return back(STATE_MENU);
+    if (menu_escape) return tool_back_to_menu();
     std::string library;
-    if (!tool_pick_library(simulate_options[kLibraryOption] != 0, library)) return back(STATE_MENU);
-    return tool_run_and_report(tool_simulate_line(simulate_flags, library, picked_path), back);
+    if (!tool_pick_library(simulate_options[kLibraryOption] != 0, library)) return tool_back_to_menu();
+    return tool_run_and_report(tool_simulate_line(simulate_flags, library, picked_path));
 }

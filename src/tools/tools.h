@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "menu/next_state.h"
 
 extern int compile_options[21];
 extern std::string compile_flags;
@@ -11,9 +12,9 @@ extern int simulate_options[7];
 extern std::string simulate_flags;
 
 void tools_reset();
-int tool_edit();
-int tool_compile();
-int tool_simulate();
+CommandResult tool_edit();
+CommandResult tool_compile();
+CommandResult tool_simulate();
 void tool_strip_extension(std::string& path);
 
 inline constexpr int16_t SELECT_OPTIONS_DONE = 65;
@@ -59,26 +60,22 @@ std::string tool_compile_line(const std::string& flags, const std::string& libra
 std::string tool_simulate_line(const std::string& flags, const std::string& library,
                                const std::string& input);
 // Runs a command line on the handed-over screen; with pause, waits for a
-// key under the program's output; then redraws the working screen.
-// Returns the command processor's result (-1: it could not be started).
+// key under the program's output. The working screen is left for the
+// shell to redraw. Returns the command processor's result (-1: it could
+// not be started).
 int tool_run(const std::string& command_line, bool pause);
 
-// The next state after a command line ran with this status: the Message
-// Center says so (until a key) when the command processor could not be
-// started, or when the program was not found or cannot be executed (the
-// shell's 127 and 126, when the program is indeed not runnable).
-int tool_report_run(int status, const std::string& command_line);
+// The outcome of a command line that ran with this status: a redraw, and
+// the Message Center says so (until a key) when the command processor
+// could not be started, or when the program was not found or cannot be
+// executed (the shell's 127 and 126, when the program is indeed not
+// runnable).
+CommandResult tool_report_run(int status, const std::string& command_line);
 
-// What compile and simulate share around their option menus. The main
-// menu's highlight, kept when the command starts, is put back on the way
-// out; a plain return to the menu reopens the Message Center.
-struct ToolReturn {
-    int16_t item, column;
-    ToolReturn();
-    int operator()(int state) const;
-};
+// The outcome of a compile or simulate that ran nothing: the main menu,
+// with the Message Center reopened.
+CommandResult tool_back_to_menu();
 // The library file ("*.DL") when wanted; false when that pick is cancelled.
 bool tool_pick_library(bool wanted, std::string& library);
-// Runs a tool's command line with the pause and gives the next state; a
-// command processor that cannot be started is reported.
-int tool_run_and_report(const std::string& command_line, const ToolReturn& back);
+// Runs a tool's command line with the pause and gives its outcome.
+CommandResult tool_run_and_report(const std::string& command_line);

@@ -33,11 +33,11 @@ protected:
         t.file("P16.DL");
     }
     // Runs a command with keys; -1 when they ran out before it ended.
-    int run(int (*command)(), const std::string& mask, std::initializer_list<uint16_t> keys) {
+    int run(CommandResult (*command)(), const std::string& mask, std::initializer_list<uint16_t> keys) {
         dir_mask = mask;
         h.keys(keys);
         try {
-            return command();
+            return shell_finish(command());
         } catch (const plat::InputExhausted&) {
             return -1;
         }
@@ -85,7 +85,7 @@ TEST_F(Tools, ProcessorThatCannotStart) {
     h.command_result = -1;
     const int16_t start_item = 2;
     struct Case {
-        int (*command)();
+        CommandResult (*command)();
         const char* mask;
         std::vector<uint16_t> keys;
     } cases[] = {
@@ -242,12 +242,12 @@ TEST_F(RealTools, HostileNameArrivesWholeAndRunsNothing) {
     t.file(name);
     dir_mask = "*.PLD";
     h.keys({kEnter});
-    EXPECT_EQ(tool_edit(), STATE_MENU);
+    EXPECT_EQ(shell_finish(tool_edit()), STATE_MENU);
     EXPECT_EQ(args_of("EDLIN"), std::vector<std::string>{name});
     dir_mask = "*.PLD";
     last_picked.clear();
     h.keys({kEnter, 'j', kF5, ' '});
-    EXPECT_EQ(tool_compile(), STATE_MENU);
+    EXPECT_EQ(shell_finish(tool_compile()), STATE_MENU);
     EXPECT_EQ(args_of("KESL"), (std::vector<std::string>{"-jm1", "x;touch PWNED;"}));
     EXPECT_NE(h.backend.console().find("Press any key to continue\n"), std::string::npos);
     struct stat st{};

@@ -21,8 +21,8 @@ def fresh_copy(build, t):
     env = {"ZIDEZ_DEMO_BUILD": build}
     try:
         with tmuxlib.Zidez(script, ROOT, env=env, kit=True) as z:
-            t.check("the demo starts with the sample configuration (device P16L8)",
-                    z.wait_for(MENU, timeout=20, row=2) and z.wait_for("Device = P16L8", row=24),
+            t.check("the demo starts with the sample configuration (device P16R4)",
+                    z.wait_for(MENU, timeout=20, row=2) and z.wait_for("Device = P16R4", row=24),
                     tmuxlib.screen_dump(z))
             z.send("q", "y")
             t.check("quit", z.wait_exit() == 0)

@@ -1,5 +1,7 @@
 """The kit's real programs from zidez's menus on a fresh copy of the demo
-kit: Compile DEMO.PLD with j, a, s and l (KESL compiles, then runs TOVA),
+kit as scripts/demo.sh makes it (the designs and the sample ZIDEZ.CFG,
+which chooses P16R4): Compile DEMO.PLD with j, a, s and l (KESL compiles,
+then runs TOVA),
 Simulate DEMO.SI with l and v, and View Simulation Results showing DEMO.SO
 with every vector passed.
 """
@@ -31,13 +33,17 @@ def compile_simulate_view(binary, build, t):
         demo = os.path.join(SOURCE, "kit", "demo")
         for name in os.listdir(demo):
             shutil.copy(os.path.join(demo, name), work)
+        shutil.copy(os.path.join(SOURCE, "kit", "ZIDEZ.CFG"), work)
         for generated in ("DEMO.JED", "DEMO.DOC", "DEMO.SO", "DEMO.ABS", "DEMO.LST"):
             if os.path.exists(os.path.join(work, generated)):
                 os.remove(os.path.join(work, generated))
         # The built KESL and TOVA first; the demo's editor stand-in EDLIN shows the file.
         path = "%s:%s:/usr/bin:/bin" % (build, os.path.join(SOURCE, "kit", "bin"))
-        with tmuxlib.Zidez(binary, work, env={"PATH": path}) as z:
+        # kit=True: the built zidez with its overlays, so that ZIDEZ.CFG is read.
+        with tmuxlib.Zidez(binary, work, env={"PATH": path}, kit=True) as z:
             t.check("zidez starts", z.wait_for(TITLE, timeout=10, row=25), tmuxlib.screen_dump(z))
+            t.check("the sample configuration chooses P16R4", z.wait_for("Device = P16R4"),
+                    tmuxlib.screen_dump(z))
 
             pick(z, t, "c", "DEMO.PLD", "DEMO.PLD")
             t.check("the compiler's options open", z.wait_for("KESL Compiler"), tmuxlib.screen_dump(z))

@@ -99,21 +99,23 @@ def menus(binary, work, t):
         t.check("a double click picks the entry (the option menu opens)", z.wait_for("KESL Compiler"),
                 tmuxlib.screen_dump(z))
         t.check("the option menu is empty of flags at first", z.wait_for("Flags = m1"), tmuxlib.screen_dump(z))
-        rows = z.screen()
-        option = next(i + 1 for i, r in enumerate(rows) if i > 2 and r[2:40].strip() and "Flags" not in r
-                      and not r[2:40].strip().startswith("╒"))
-        label = rows[option - 1][2:40].strip()
-        double(z, option, 10)
-        t.check("a double click marks an option (%s)" % label,
-                z.wait_for("Flags = ", row=24) and z.row(24) != rows[23], z.row(24) + " / " + rows[23])
+        double(z, row_of(z, "JEDEC download format"), 10)
+        t.check("a double click on an option line marks it", z.wait_for("Flags = jm1", row=24), z.row(24))
+        listing = row_of(z, "Listing file")
+        press(z, listing, 10)
+        settle()
+        t.check("a click on another option line moves the bar, marking nothing",
+                bar_on(z, "Listing file") and "Flags = jm1" in z.row(24), z.row(24))
+        press(z, listing, 10)
+        t.check("a click on the highlighted option marks it", z.wait_for("Flags = jlm1", row=24), z.row(24))
         z.send("F5")
         for _ in range(100):
             if os.path.exists(os.path.join(work, "KESL.args")):
                 break
             time.sleep(0.05)
         args = tmuxlib.read_record(os.path.join(work, "KESL.args"))
-        t.check("the compiler gets the picked design with the marked option",
-                args is not None and args[-1] == "E" and args[0] != "-m1", repr(args))
+        t.check("the compiler gets the picked design with the marked options",
+                args == ["-jlm1", "E"], repr(args))
         z.wait_for("Press any key")
         press(z, 10, 10)
         settle()

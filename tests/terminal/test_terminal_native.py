@@ -128,16 +128,16 @@ def device_label(binary, work, t):
     work = tempfile.mkdtemp(prefix="zidez-label-")
     shutil.copy(os.path.join(SOURCE, "kit", "ZIDEZ.CFG"), work)
     with tmuxlib.Zidez(binary, work, kit=True) as z:
-        t.check("the sample configuration sets the device", z.wait_for("Device = P16L8", timeout=10, row=24),
+        t.check("the sample configuration sets the device", z.wait_for("Device = P16R4", timeout=10, row=24),
                 tmuxlib.screen_dump(z))
         for key in ("F9", "F10"):
             z.send(key)
             time.sleep(0.3)
-            t.check("%s without a macro leaves the device label" % key, "Device = P16L8" in z.row(24)
+            t.check("%s without a macro leaves the device label" % key, "Device = P16R4" in z.row(24)
                     and "◄►" not in z.row(24), z.row(24))
         z.send("F8")  # the sample F8 opens the quick reference, pauses, leaves it
         t.check("F8's macro opens the viewer", z.wait_for("KESL", timeout=5), tmuxlib.screen_dump(z))
-        t.check("after the macro the device label is back", z.wait_for("Device = P16L8", timeout=5, row=24)
+        t.check("after the macro the device label is back", z.wait_for("Device = P16R4", timeout=5, row=24)
                 and "h^P^P^E" not in z.row(24), z.row(24))
 
 
