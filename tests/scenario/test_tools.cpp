@@ -233,7 +233,7 @@ TEST_F(RealTools, CompileCutsOnlyTheLastExtension) {
     dir_mask = "*.PLD";
     h.text("work.d/counter.v2.PLD");
     h.keys({kEnter, 'j', kF5, ' '});
-    EXPECT_EQ(tool_compile(), STATE_MENU);
+    EXPECT_EQ(shell_finish(tool_compile()), STATE_MENU);
     EXPECT_EQ(args_of("KESL"), (std::vector<std::string>{"-jm1", "work.d/counter.v2"}));
 }
 
