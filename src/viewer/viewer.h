@@ -18,6 +18,9 @@ int view_quick_reference();
 
 inline constexpr size_t VIEW_LINE_MAX = 76;
 inline constexpr uint8_t VIEW_EOF_MARK = 26;  // Ctrl-Z
+// The buffer a document read from a file is read through, counted
+// against the size cap with the line index.
+inline constexpr size_t VIEW_READ_BUFFER = size_t{256} << 10;
 
 enum class ViewLoad { Ok, CannotOpen, NoMemory };
 class ViewDocument;
@@ -72,9 +75,11 @@ public:
     // or in the last line before `from` (backward), that shows it inside its
     // visible bytes; case is ignored unless the text has a capital.
     std::optional<ViewMatch> search(std::string_view text, size_t from, bool forward) const;
-    // Bytes the document counts against the cap: its visible text and four
-    // bytes a line and one more, as when it held the text itself.
-    size_t footprint() const { return visible_ + (lines() + 1) * sizeof(uint32_t); }
+    // Bytes the document counts against the cap: what it holds, that is
+    // its index (an offset and a length a line, and one more) and the
+    // source bytes it keeps (the read buffer of a file, the bytes
+    // themselves of a document from memory).
+    size_t footprint() const { return (lines() + 1) * (sizeof(uint32_t) + sizeof(Length)) + source_held_; }
     // Bytes the document takes in memory.
     size_t held() const {
         return starts_.capacity() * sizeof(uint32_t) + lengths_.capacity() + bytes_.capacity();
@@ -98,6 +103,7 @@ private:
     enum class Length : uint8_t {};
     std::vector<Length> lengths_;
     size_t visible_ = 0;
+    size_t source_held_ = 0;  // bytes of the source held beside the index
     int fd_ = -1;        // the file, when the document came from one
     std::string bytes_;  // the bytes, when it came from memory
 };
