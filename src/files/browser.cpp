@@ -158,7 +158,9 @@ int dir_browse(std::string& path, std::string& mask, std::string& name) {
         case KEY_HOME:
         case KEY_PGUP:
         case KEY_PGDN:
-            dir_draw_list(dir_entry_at(dir_page_top));
+            // From the current entry: the first of the new page after a move,
+            // the one under the cursor when the key dismissed the command list.
+            dir_draw_list(current);
             break;
         default:
             if (key < 0x100) {
@@ -192,16 +194,9 @@ int dir_pick_file(std::string& dest, const std::string& start_dir) {
         name.clear();
     }
     dest = dir_rules().is_rooted(name) ? name : current_path + name;
-    // Offered again next time only when it names an existing file exactly.
+    // Offered again next time when a plain or read-only file answers to it
+    // (a typed mask such as ?.PLD that matches one counts).
     std::string found;
-    const size_t sep = dest.rfind(dir_rules().sep());
-    const std::string base = sep == std::string::npos ? dest : dest.substr(sep + 1);
-    for (int more = dir_find(dest, found, plat::kAttrReadOnly, 0); more;
-         more = dir_find("", found, 0, 1)) {
-        if (found == base) {
-            last_picked = dest;
-            break;
-        }
-    }
+    if (dir_find(dest, found, plat::kAttrReadOnly, 0)) last_picked = dest;
     return 1;
 }

@@ -48,13 +48,16 @@ void paint_current(uint8_t style) {
 bool macro_text_shown = false;
 
 // Starts the macro of an F-key; an F7-F10 macro shows its text in the
-// frame until it ends, a key without one leaves the frame as it is.
-void start_macro_slot(int slot, bool show) {
+// frame until it ends, a key without one leaves the frame as it is. False
+// when the macro was not started (nested too deep; the Message Center
+// says so).
+bool start_macro_slot(int slot, bool show) {
     const auto& text = settings.macro_texts[static_cast<size_t>(slot)];
-    kbd_start_macro(text ? *text : std::string());
-    if (!show || !text || text->empty()) return;
+    if (!kbd_start_macro(text ? *text : std::string())) return false;
+    if (!show || !text || text->empty()) return true;
     menu_show_macro();
     macro_text_shown = true;
+    return true;
 }
 
 // Once the macro shown in the frame has played its last key, the frame
@@ -122,9 +125,11 @@ void menu_reset() {
 int16_t menu_select(int count, const MenuItem* items, int mode) {
     menu_escape = 0;
     bool first_pass = true;
+    bool keep_message = false;  // a stopped macro's notice stays until the next key
     for (bool done = false; !done; first_pass = false) {
         vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
-        if (!(first_pass && mode == STATE_KEEP_MESSAGE)) write_description(items);
+        if (!(first_pass && mode == STATE_KEEP_MESSAGE) && !keep_message) write_description(items);
+        keep_message = false;
         paint_current(0x70);
         restore_frame_label();
         Click clicked;
@@ -143,9 +148,9 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
         case KEY_UP: if (--current_item < 1) current_item = static_cast<int16_t>(count); break;
         case KEY_DOWN: if (++current_item > count) current_item = 1; break;
         case KEY_LEFT: case KEY_RIGHT: break;
-        case KEY_F6: start_macro_slot(0, false); break;
+        case KEY_F6: keep_message = !start_macro_slot(0, false); break;
         case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
-            start_macro_slot((key - KEY_F6) >> 8, true);
+            keep_message = !start_macro_slot((key - KEY_F6) >> 8, true);
             break;
         default: done = find_hotkey(items, key); break;
         }

@@ -35,10 +35,29 @@ std::string overlay_file(const std::string& path) {
     return path + ".ovr";
 }
 
+// The overlay file's descriptor, closed on every way out: a fatal error
+// may come back as an exception (tests, fuzzing) instead of ending the
+// program.
+class OverlayFd {
+public:
+    explicit OverlayFd(int fd) : fd_(fd) {}
+    ~OverlayFd() { close(); }
+    OverlayFd(const OverlayFd&) = delete;
+    OverlayFd& operator=(const OverlayFd&) = delete;
+    int get() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+private:
+    int fd_;
+};
+
 }  // namespace
 
 int ovl_run(const std::string& path) {
-    const int fd = plat::open_regular(overlay_file(path));
+    OverlayFd file(plat::open_regular(overlay_file(path)));
+    const int fd = file.get();
     if (fd < 0) fatal(10, path);
     std::string header, code, data;
     if (read_full(fd, header, kHeaderSize) < kHeaderSize) fatal(20, path);
@@ -51,6 +70,6 @@ int ovl_run(const std::string& path) {
     if (code_address < OVL_CODE_BASE || data_address < OVL_DATA_BASE) fatal(60, path);
     if (read_full(fd, code, code_size) < code_size) fatal(50, path);
     if (read_full(fd, data, data_size) < data_size) fatal(50, path);
-    ::close(fd);
+    file.close();
     return ovl_enter(code, data, path);
 }

@@ -5,8 +5,10 @@
 // outcome, so no Lua error ever unwinds a C++ frame.
 #include "overlay/sandbox.h"
 
+#include <signal.h>
 #include <time.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -30,7 +32,66 @@ uint64_t now_ns() {
 
 namespace {
 
-bool over_time(const Context& c) { return now_ns() - c.start_ns - c.body_ns > c.time_limit_ns; }
+// The watchdog: while an overlay runs, a timer signal every kTickMs makes
+// the count hook fire at the next instruction, so the time budget is looked
+// at even when single instructions do long work in C (comparing or
+// concatenating long strings). lua_sethook may be called from a signal
+// handler. The handler stays installed: a tick still queued after a run
+// finds no state and does nothing.
+constexpr long kTickMs = 10;
+std::atomic<lua_State*> g_running{nullptr};
+volatile sig_atomic_t g_tick = 0;
+timer_t g_timer{};
+bool g_timer_made = false;
+
+void on_tick(int) {
+    if (lua_State* L = g_running.load(std::memory_order_relaxed)) {
+        g_tick = 1;
+        lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
+    }
+}
+
+void make_timer() {
+    if (g_timer_made) return;
+    struct sigaction sa{};
+    sa.sa_handler = on_tick;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sigaction(SIGRTMIN, &sa, nullptr) != 0) return;
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_SIGNAL;
+    ev.sigev_signo = SIGRTMIN;
+    g_timer_made = timer_create(CLOCK_MONOTONIC, &ev, &g_timer) == 0;
+}
+
+void arm(bool on) {
+    if (!g_timer_made) return;
+    itimerspec its{};
+    if (on) {
+        its.it_value.tv_nsec = kTickMs * 1'000'000;
+        its.it_interval = its.it_value;
+    }
+    timer_settime(g_timer, 0, &its, nullptr);
+}
+
+// Ticks for one run.
+class Watchdog {
+public:
+    explicit Watchdog(lua_State* L) {
+        make_timer();
+        g_tick = 0;
+        g_running.store(L);
+        arm(true);
+    }
+    ~Watchdog() {
+        arm(false);
+        g_running.store(nullptr);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};
+
+bool over_time(const Context& c) { return now_ns() - c.start_ns - c.wait_ns > c.time_limit_ns; }
 
 [[noreturn]] void stop(lua_State* L, Context& c, const char* reason) {
     if (!c.stopping) {
@@ -48,18 +109,36 @@ bool over_time(const Context& c) { return now_ns() - c.start_ns - c.body_ns > c.
 void count_hook(lua_State* L, lua_Debug*) {
     Context& c = context(L);
     if (c.stopping) stop(L, c, c.stop_reason);
-    if (c.hooks_left == 0) stop(L, c, "instruction budget exceeded");
-    --c.hooks_left;
+    if (g_tick) {  // the watchdog's call, not a thousand instructions
+        g_tick = 0;
+        lua_sethook(L, count_hook, LUA_MASKCOUNT, kHookEvery);
+    } else {
+        if (c.hooks_left == 0) stop(L, c, "instruction budget exceeded");
+        --c.hooks_left;
+    }
     if (over_time(c)) stop(L, c, "time budget exceeded");
 }
 
-void charge(lua_State* L, int steps) {
+void charge(lua_State* L, int steps) { charge_work(L, static_cast<uint64_t>(steps)); }
+
+// Steps are paid in units of kHookEvery; what is left over waits for the
+// next charge, so many small charges cost what they are worth.
+void charge_work(lua_State* L, uint64_t steps) {
     Context& c = context(L);
-    const uint64_t units = static_cast<uint64_t>(steps) / kHookEvery + 1;
     if (c.stopping) stop(L, c, c.stop_reason);
+    const uint64_t owed = steps > UINT64_MAX - c.steps_owed ? UINT64_MAX : c.steps_owed + steps;
+    const uint64_t units = owed / kHookEvery;
+    c.steps_owed = owed % kHookEvery;
     if (c.hooks_left < units) stop(L, c, "instruction budget exceeded");
     c.hooks_left -= units;
     if (over_time(c)) stop(L, c, "time budget exceeded");
+}
+
+KeyWait::KeyWait(lua_State* L) : c_(context(L)), start_ns_(now_ns()) { arm(false); }
+
+KeyWait::~KeyWait() {
+    c_.wait_ns += now_ns() - start_ns_;
+    arm(true);
 }
 
 }  // namespace sbx
@@ -124,6 +203,7 @@ void open_safe_libraries(lua_State* L) {
     lua_setfield(L, -2, "dump");
     sbx::open_patterns(L);
     lua_pop(L, 1);
+    sbx::open_library(L);
 }
 
 void open_zidez_table(lua_State* L) {
@@ -248,7 +328,11 @@ SandboxResult sandbox_run(const std::string& code, const std::string& data, cons
     lua_pushcfunction(L, protected_run);
     lua_pushlightuserdata(L, &run);
     --c.in_body;
-    const int status = lua_pcall(L, 1, 0, 0);
+    int status;
+    {
+        const sbx::Watchdog watchdog(L);
+        status = lua_pcall(L, 1, 0, 0);
+    }
     ++c.in_body;
     if (status == LUA_OK) {
         result.ok = true;

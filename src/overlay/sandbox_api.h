@@ -27,10 +27,10 @@ struct Context {
     size_t limit = 0;
     int in_body = 0;              // bodies running (the reserve applies)
     uint64_t hooks_left = 0;      // count-hook calls left in the budget
+    uint64_t steps_owed = 0;      // charged steps short of a whole count-hook call
     uint64_t time_limit_ns = 0;   // running time the run may take, waits for keys not counted
     uint64_t start_ns = 0;        // when the run started
-    uint64_t body_ns = 0;         // time spent in bodies (waiting for keys, reading files)
-    uint64_t body_start_ns = 0;
+    uint64_t wait_ns = 0;         // time spent waiting for a key (KeyWait)
     bool stopping = false;        // budget spent or exception pending
     const char* stop_reason = nullptr;
     std::exception_ptr pending;   // a C++ exception to rethrow after the run
@@ -46,6 +46,20 @@ void count_hook(lua_State* L, lua_Debug* ar);
 // the instruction budget; raises the budget's Lua error once either budget
 // is spent. Only for C-style callers: it may longjmp.
 void charge(lua_State* L, int steps);
+void charge_work(lua_State* L, uint64_t steps);
+
+// Marks a real wait for a key inside a body: its time is not running time,
+// and the budget's watchdog sleeps meanwhile.
+class KeyWait {
+public:
+    explicit KeyWait(lua_State* L);
+    ~KeyWait();
+    KeyWait(const KeyWait&) = delete;
+    KeyWait& operator=(const KeyWait&) = delete;
+private:
+    Context& c_;
+    uint64_t start_ns_;
+};
 
 using Body = int (*)(lua_State* L);
 int bridge(lua_State* L, Body body);
@@ -72,5 +86,8 @@ void open_files(lua_State* L);
 void open_config(lua_State* L);
 // Replaces find, match, gmatch and gsub in the string table on the top.
 void open_patterns(lua_State* L);
+// Replaces the library functions whose work an overlay could stretch
+// without paying for it (in the global table and its libraries).
+void open_library(lua_State* L);
 
 }  // namespace sbx

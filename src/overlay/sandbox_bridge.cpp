@@ -14,7 +14,7 @@ int bridge(lua_State* L, Body body) {
     if (c.stopping) {
         lua_pushliteral(L, "stopped");
     } else {
-        if (c.in_body++ == 0) c.body_start_ns = now_ns();
+        ++c.in_body;
         try {
             results = body(L);
             raise = false;
@@ -26,7 +26,7 @@ int bridge(lua_State* L, Body body) {
             lua_sethook(L, count_hook, LUA_MASKCOUNT, 1);
             lua_pushliteral(L, "stopped");
         }
-        if (--c.in_body == 0) c.body_ns += now_ns() - c.body_start_ns;
+        --c.in_body;
     }
     if (!raise) return results;
     luaL_where(L, 1);

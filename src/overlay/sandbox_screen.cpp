@@ -139,7 +139,12 @@ int monochrome(lua_State* L) {
 }
 
 int get_key(lua_State* L) {
-    lua_pushinteger(L, kbd_get_key());
+    KeyCode key;
+    {
+        const KeyWait wait(L);
+        key = kbd_get_key();
+    }
+    lua_pushinteger(L, key);
     return 1;
 }
 
@@ -151,7 +156,8 @@ int peek_key(lua_State* L) {
 }
 
 // Sleeps until a key is typed or ms have passed; the key is taken out of
-// the keyboard buffer and returned, nil when none came.
+// the keyboard buffer and returned, nil when none came. Only the sleeps
+// are waiting time: a loop of wait_key(0) is running time.
 int wait_key(lua_State* L) {
     const int ms = static_cast<int>(arg_int_in(L, 1, "the wait", 0, SANDBOX_WAIT_MAX));
     const uint64_t deadline = plat::now_ms() + static_cast<uint64_t>(ms);
@@ -162,6 +168,7 @@ int wait_key(lua_State* L) {
         }
         const uint64_t now = plat::now_ms();
         if (now >= deadline || !plat::backend()) break;
+        const KeyWait wait(L);
         plat::sleep_ms(static_cast<int>(std::min<uint64_t>(kWaitSlice, deadline - now)));
     }
     lua_pushnil(L);

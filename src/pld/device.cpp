@@ -23,6 +23,12 @@ int Device::pin_of_column(int column) const {
     return 0;
 }
 
+const Device* Device::find_mode(const std::string& name) const {
+    for (const Device& m : modes)
+        if (m.mode == name) return &m;
+    return nullptr;
+}
+
 int Device::array_rows() const {
     int rows = 0;
     for (const OutputCell& out : outputs) {

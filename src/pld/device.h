@@ -58,7 +58,15 @@ struct Device {
     std::vector<InputPin> inputs;
     std::vector<OutputCell> outputs;          // in row order
     std::map<std::string, FuseRange> fields;  // further fuses of the device by name
+    // A device with modes (a GAL) lists one Device a mode, each with the
+    // inputs and cells of that mode and the values of its mode bits (the
+    // device's fields "syn" and "ac0"); the device itself has no cells.
+    std::string mode;            // the mode's name, in a mode's Device
+    std::map<std::string, int> mode_bits;
+    std::vector<Device> modes;
 
+    bool has_modes() const { return !modes.empty(); }
+    const Device* find_mode(const std::string& name) const;
     int rows() const { return columns > 0 ? fuses / columns : 0; }
     int fuse(int row, int column) const { return row * columns + column; }
     const InputPin* input(int pin) const;

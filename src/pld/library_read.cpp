@@ -65,6 +65,10 @@ public:
             if (end == text.size()) break;
             pos = end + 1;
         }
+        if (failed_.message.empty() && in_mode_) {
+            line_ = mode_line_;
+            fail("mode " + dev_.mode + " of device " + dev_.name + " has no end");
+        }
         if (failed_.message.empty() && in_device_) {
             line_ = device_line_;
             fail("device " + dev_.name + " has no end");
@@ -83,7 +87,8 @@ private:
         const std::string key = upper(w[0]);
         if (key == "DEVICE") return begin_device(w);
         if (!in_device_) return fail("'" + std::string(w[0]) + "' outside a device");
-        if (key == "END") return end_device();
+        if (key == "END") return in_mode_ ? end_mode() : end_device();
+        if (key == "MODE") return begin_mode(w);
         if (key == "INPUT") return input(w);
         if (key == "OUTPUT") return output(w);
         if (key == "FUSE") return field(w);
@@ -117,6 +122,50 @@ private:
         if (lib_.find(dev_.name)) return fail("device " + dev_.name + " defined twice");
         in_device_ = true;
         device_line_ = line_;
+    }
+
+    // "mode NAME BIT=VALUE..." opens a mode of the device: a device of its
+    // own with the device's package, map and fields, closed by "end".
+    void begin_mode(const std::vector<std::string_view>& w) {
+        if (in_mode_) return fail("mode " + dev_.mode + " has no end");
+        if (w.size() < 2) return fail("mode takes a name and its mode bits");
+        if (!dev_.inputs.empty() || !dev_.outputs.empty())
+            return fail("device " + dev_.name + ": inputs and outputs of a device with modes go in its modes");
+        Device m;
+        m.name = dev_.name;
+        m.part = dev_.part;
+        m.pins = dev_.pins;
+        m.fuses = dev_.fuses;
+        m.columns = dev_.columns;
+        m.power = dev_.power;
+        m.ground = dev_.ground;
+        m.fields = dev_.fields;
+        m.mode = key_lower(upper(w[1]));
+        if (dev_.find_mode(m.mode)) return fail("mode " + m.mode + " defined twice");
+        for (size_t i = 2; i < w.size(); ++i) {
+            const size_t eq = w[i].find('=');
+            int v = 0;
+            if (eq == std::string_view::npos || !number(w[i].substr(eq + 1), v) || v > 1)
+                return fail("a mode bit is NAME=0 or NAME=1, not '" + std::string(w[i]) + "'");
+            const std::string bit = key_lower(upper(w[i].substr(0, eq)));
+            if (!dev_.fields.count(bit)) return fail("mode bit " + bit + " is not a fuse of the device");
+            m.mode_bits[bit] = v;
+        }
+        parent_ = std::move(dev_);
+        dev_ = std::move(m);
+        in_mode_ = true;
+        mode_line_ = line_;
+    }
+
+    void end_mode() {
+        const std::string name = dev_.name;
+        dev_.name += " mode " + dev_.mode;
+        check_device();
+        dev_.name = name;
+        if (!failed_.message.empty()) return;
+        parent_.modes.push_back(std::move(dev_));
+        dev_ = std::move(parent_);
+        in_mode_ = false;
     }
 
     void input(const std::vector<std::string_view>& w) {
@@ -202,6 +251,12 @@ private:
         const std::string d = "device " + dev_.name + ": ";
         if (dev_.pins <= 0 || dev_.fuses <= 0 || dev_.columns <= 0)
             return fail(d + "pins, fuses and columns must be given");
+        if (!dev_.modes.empty()) {
+            for (const char* bit : {"syn", "ac0", "ptd"})
+                if (!dev_.fields.count(bit)) return fail(d + "a device with modes needs the fuse " + bit);
+            for (const auto& [name, r] : dev_.fields) check_range(r, d + "fuse " + name);
+            return;
+        }
         std::set<int> pins, columns, rows;
         for (int p : {dev_.power, dev_.ground, dev_.clock, dev_.enable})
             if (p != 0) check_pin(p, d + "power, ground, clock or enable", pins);
@@ -226,7 +281,7 @@ private:
             for (const auto& [name, r] : out.fields) check_range(r, o + name);
         }
         for (const auto& [name, r] : dev_.fields) check_range(r, d + "fuse " + name);
-        if (dev_.outputs.empty()) fail(d + "no outputs");
+        if (dev_.outputs.empty() && dev_.modes.empty()) fail(d + "no outputs");
     }
 
     std::string file_;
@@ -234,6 +289,9 @@ private:
     bool in_device_ = false;
     int device_line_ = 0;
     Device dev_;
+    Device parent_;  // the device, while one of its modes is read
+    bool in_mode_ = false;
+    int mode_line_ = 0;
     Library lib_;
     Error failed_;
 };

@@ -7,10 +7,12 @@
 #include "platform/display.h"
 #include "screen/msg.h"
 #include "screen/vid.h"
+#include "screen/win.h"
 
 std::string macro_buffer;
 uint16_t macro_index = 0;
 uint8_t macro_active = 0;
+int macro_level = 0;
 
 namespace {
 
@@ -26,6 +28,7 @@ char macro_char(size_t index) { return index < macro_buffer.size() ? macro_buffe
 void end_playback() {
     macro_active = 0;
     macro_index = 0;
+    macro_level = 0;
     while (kbd_bios_peek() != -1) kbd_bios_read();
 }
 
@@ -96,12 +99,24 @@ void kbd_reset() {
     macro_buffer.clear();
     macro_index = 0;
     macro_active = 0;
+    macro_level = 0;
 }
 
-void kbd_start_macro(const std::string& text) {
+bool kbd_start_macro(const std::string& text) {
+    const int level = macro_active == 1 ? macro_level + 1 : 1;
+    if (level > MACRO_NEST_MAX) {
+        end_playback();
+        win_clear(PANE_MESSAGE);
+        win_printf(PANE_MESSAGE, 3, 'C', "Macro stopped:");
+        win_printf(PANE_MESSAGE, 5, 'C', "macros started each other");
+        win_printf(PANE_MESSAGE, 6, 'C', "more than %d levels deep.", MACRO_NEST_MAX);
+        return false;
+    }
     macro_buffer = text.substr(0, MACRO_MAX);
     macro_index = 0;
     macro_active = 1;
+    macro_level = level;
+    return true;
 }
 
 KeyCode kbd_get_event() {

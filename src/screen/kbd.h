@@ -37,14 +37,20 @@ inline constexpr KeyCode KEY_ALT_D = 0x2000;
 inline constexpr int MACRO_PAUSE = 70;        // hundredths of a second
 inline constexpr int MSG_MACRO_ESCAPE = 1027;
 inline constexpr size_t MACRO_MAX = 255;
+// How deep macros may start one another: a macro key met while a macro
+// plays starts its macro one level deeper, up to this many levels.
+inline constexpr int MACRO_NEST_MAX = 8;
 
 extern std::string macro_buffer;  // at most MACRO_MAX characters
 extern uint16_t macro_index;
 extern uint8_t macro_active;
+extern int macro_level;  // level of the macro playing: 1 when started from the keyboard
 
 void kbd_reset();
-// Start playing a macro text (cut to MACRO_MAX characters).
-void kbd_start_macro(const std::string& text);
+// Start playing a macro text (cut to MACRO_MAX characters). A start that
+// would go past MACRO_NEST_MAX levels stops playback instead, says so in
+// the Message Center, and returns false.
+bool kbd_start_macro(const std::string& text);
 // The next key; mouse events met on the way are dropped (screens that do
 // not take the mouse ignore it).
 KeyCode kbd_get_key();

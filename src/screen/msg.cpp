@@ -52,7 +52,7 @@ void show_lines(bool clear, std::initializer_list<FmtArg> args) {
         while (text_end < end && msg_table[text_end] != 0) ++text_end;
         const std::string_view format(reinterpret_cast<const char*>(msg_table.data()) + pos + 3, text_end - pos - 3);
         pos = text_end + 1;
-        if (row < 0 || row > 11) continue;  // outside the Message Center window
+        // Texts are not clipped to the window; the display drops what lies off the screen.
         const std::span<const FmtArg> line_args =
             k < all.size() ? std::span<const FmtArg>(all).subspan(k, std::min<size_t>(4, all.size() - k))
                            : std::span<const FmtArg>();
@@ -118,8 +118,9 @@ int msg_find(int number) {
         const int n = msg_table[pos] | msg_table[pos + 1] << 8;
         const uint16_t len = msg_table[pos + 2];
         if (n == number) {
-            // A record that runs past the end, or has no text, counts as missing.
-            if (len == 0 || pos + 3 + len > size) return 0;
+            // Found when its text block starts before the end of the table (an
+            // empty record at the very end is missing) and does not run past it.
+            if (pos + 3 >= size || pos + 3 + len > size) return 0;
             msg_text = pos + 3;
             msg_text_len = len;
             return 1;

@@ -9,13 +9,14 @@
 #include "screen/win.h"
 #include "tools/tools.h"
 
-// Cuts the name at its first '.'. Only the last path component counts: a
-// '.' in a directory name (common on Linux: ~/.work, /tmp/tmp.x1) would
-// otherwise hand the compiler a directory instead of the design.
+// Cuts the file name's extension, from its last '.': counter.v2.PLD is the
+// design counter.v2. Only the last path component counts: a '.' in a
+// directory name (common on Linux: ~/.work, /tmp/tmp.x1) would otherwise
+// hand the compiler a directory instead of the design.
 void tool_strip_extension(std::string& path) {
     const size_t slash = path.rfind('/');
-    const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
-    if (dot != std::string::npos) path.resize(dot);
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
 }
 
 namespace {

@@ -240,6 +240,7 @@ ViewLoad view_load(int fd, ViewDocument& doc, size_t cap) {
     try {
         struct stat st{};
         const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+        doc.source_held_ = kBlock;
         ViewSplitter split(doc, cap);
         const std::unique_ptr<char[]> block(new char[kBlock]);
         bool fits = true;
@@ -265,6 +266,7 @@ ViewLoad view_load(int fd, ViewDocument& doc, size_t cap) {
 ViewLoad view_load_bytes(std::string_view bytes, ViewDocument& doc, size_t cap) {
     doc = ViewDocument{};
     try {
+        doc.source_held_ = bytes.size();
         ViewSplitter split(doc, cap);
         if (split.feed(bytes) && split.finish()) {
             doc.bytes_.assign(bytes);

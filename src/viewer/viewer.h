@@ -72,9 +72,11 @@ public:
     // or in the last line before `from` (backward), that shows it inside its
     // visible bytes; case is ignored unless the text has a capital.
     std::optional<ViewMatch> search(std::string_view text, size_t from, bool forward) const;
-    // Bytes the document counts against the cap: its visible text and four
-    // bytes a line and one more, as when it held the text itself.
-    size_t footprint() const { return visible_ + (lines() + 1) * sizeof(uint32_t); }
+    // Bytes the document counts against the cap: what it holds, that is
+    // its index (an offset and a length a line, and one more) and the
+    // source bytes it keeps (the read buffer of a file, the bytes
+    // themselves of a document from memory).
+    size_t footprint() const { return (lines() + 1) * (sizeof(uint32_t) + sizeof(Length)) + source_held_; }
     // Bytes the document takes in memory.
     size_t held() const {
         return starts_.capacity() * sizeof(uint32_t) + lengths_.capacity() + bytes_.capacity();
@@ -98,6 +100,7 @@ private:
     enum class Length : uint8_t {};
     std::vector<Length> lengths_;
     size_t visible_ = 0;
+    size_t source_held_ = 0;  // bytes of the source held beside the index
     int fd_ = -1;        // the file, when the document came from one
     std::string bytes_;  // the bytes, when it came from memory
 };

@@ -24,6 +24,7 @@ import argparse
 import hashlib
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -204,11 +205,17 @@ class Run:
 
 def run_once(cmd, out_path, timeout):
     """Runs cmd with stdout to out_path; (exit status, CPU seconds) or None
-    on timeout. The CPU time (user + system) of the child is what counts:
-    the machine may be busy with other work."""
+    when it ran out of time. The CPU time (user + system) of the child is
+    what counts, and what the limit is set on: the machine may be busy with
+    other work. A wall-clock limit of ten times as much backs it up."""
+    limit = max(1, int(timeout))
+
+    def cpu_limit():
+        resource.setrlimit(resource.RLIMIT_CPU, (limit, limit + 1))
+
     with open(out_path, "wb") as out:
-        p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL)
-        timer = threading.Timer(timeout, p.kill)
+        p = subprocess.Popen(cmd, stdout=out, stderr=subprocess.DEVNULL, preexec_fn=cpu_limit)
+        timer = threading.Timer(10 * timeout, p.kill)
         timer.start()
         try:
             _, status, usage = os.wait4(p.pid, 0)
@@ -225,7 +232,7 @@ def measure(cmd, function_path, out_path, driver, reps, timeout):
     for rep in range(reps):
         r = run_once(cmd, out_path, timeout)
         if r is None:
-            return Run(note="over %d s" % timeout)
+            return Run(note="over %d s" % timeout)  # of CPU time
         status, seconds = r
         if status == 3:
             return Run(note="abandoned")
@@ -266,7 +273,7 @@ def main():
     ap.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"))
     ap.add_argument("--markdown", help="also write the table as Markdown to this file")
     ap.add_argument("--reps", type=int, default=3)
-    ap.add_argument("--timeout", type=float, default=TIMEOUT, help="seconds a run may take")
+    ap.add_argument("--timeout", type=float, default=TIMEOUT, help="CPU seconds a run may take")
     ap.add_argument("--no-install", action="store_true", help="do not fetch npm or espresso")
     ap.add_argument("--no-build", action="store_true", help="use the built bench_min as it is")
     ap.add_argument("--smoke", action="store_true", help="three small functions, one run each, no targets")

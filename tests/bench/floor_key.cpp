@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
             floorwork::read_dir(path, ext, ext == "*", *names);
             if (argc > 4 && std::strcmp(argv[4], "sort") == 0) floorwork::sort_names(*names);
             for (size_t i = 0; i < names->size() && i < 40; ++i)
-                put(out, 3 + static_cast<int>(i / 2), 3 + 15 * static_cast<int>(i % 2), names->name(names->notes[i]), 12);
+                put(out, 3 + static_cast<int>(i / 2), 3 + 15 * static_cast<int>(i % 2),
+                    names->name(names->notes[i]), 12);
             put(out, 25, 1, "floor page", 80);
             write_all(out);
         } else {

@@ -76,7 +76,7 @@ struct Names {
 inline bool read_dir(const char* path, std::string_view ext, bool all, Names& out) {
     const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     ::fstat(fd, &st);
     const size_t guess = std::max<size_t>(static_cast<size_t>(st.st_size), 1 << 16);
     out.arena.reserve(guess);
@@ -94,10 +94,11 @@ inline bool read_dir(const char* path, std::string_view ext, bool all, Names& ou
             if (!all && !has_extension(name, ext)) continue;
             bool dir = e->type == DT_DIR;
             if (e->type == DT_UNKNOWN) {
-                struct stat est{};
+                struct stat est {};
                 dir = ::fstatat(fd, e->name, &est, 0) == 0 && S_ISDIR(est.st_mode);
             }
-            out.notes.push_back({static_cast<uint32_t>(out.arena.size()), static_cast<uint16_t>(name.size()), dir});
+            out.notes.push_back(
+                {static_cast<uint32_t>(out.arena.size()), static_cast<uint16_t>(name.size()), dir});
             out.arena.insert(out.arena.end(), name.begin(), name.end());
         }
     }
@@ -160,7 +161,7 @@ inline void scan_lines(Lines& l) {
 inline bool map_lines(const char* path, Lines& l) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     ::fstat(fd, &st);
     l.size = static_cast<size_t>(st.st_size);
     if (l.size) {
@@ -180,7 +181,7 @@ inline bool map_lines(const char* path, Lines& l) {
 inline bool read_lines(const char* path, Lines& l) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     ::fstat(fd, &st);
     l.owned.reset(new char[static_cast<size_t>(st.st_size) + 1]);
     size_t got = 0;

@@ -2,7 +2,11 @@
 // ovl_find accepts exactly the files whose two address words are right,
 // and ovl_run either ends the program with code 100 and the message of the
 // first check that fails, in the order the loader tests them, or enters
-// the code image (Lua source) in the sandbox and gives a state back.
+// the code image (Lua source) in the sandbox and gives a state back. No way
+// out leaves a descriptor open.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -35,12 +39,28 @@ int expected_error(const std::string& b) {
     return 0;
 }
 
+// Descriptors open on the file (other threads of the fuzzer open files of
+// their own now and then, so only this one is counted).
+int open_on(const std::string& path) {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) {
+            char target[4096];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t len = readlink(link.c_str(), target, sizeof target);
+            if (len > 0 && std::string(target, static_cast<size_t>(len)) == path) ++n;
+        }
+        closedir(d);
+    }
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fz::scratch();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fz::write_file("CONFIG.OVR", bytes);
+    const std::string file = fz::write_file("CONFIG.OVR", bytes);
     fz::Session session("\r");
     sandbox_limits = SANDBOX_DEFAULT_LIMITS;
     sandbox_limits.memory_bytes = size_t{4} << 20;
@@ -63,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     plat::set_exit_handler({});
+    fz::require(open_on(file) == 0);
     return 0;
 }

@@ -27,7 +27,9 @@ TEST(Library, KitDevicesHaveTheirDataSheetShape) {
         {"P20L10", 24, 1600, 40, 0, 3, 0, 0, 23},
     };
     const pld::Library& lib = kit_library();
-    EXPECT_EQ(lib.devices.size(), std::size(cases));
+    size_t pals = 0;
+    for (const pld::Device& d : lib.devices) pals += !d.has_modes();
+    EXPECT_EQ(pals, std::size(cases));
     for (const DeviceCase& c : cases) {
         SCOPED_TRACE(c.name);
         const pld::Device* d = lib.find(c.name);
@@ -52,6 +54,55 @@ TEST(Library, KitDevicesHaveTheirDataSheetShape) {
         EXPECT_EQ(registered, c.registered);
         // Every column pair of the array is driven by exactly one signal.
         for (int col = 0; col < d->columns; col += 2) EXPECT_NE(d->pin_of_column(col), 0) << "column " << col;
+    }
+}
+
+// The GALs: one map, three modes; each mode a whole device of its own whose
+// cells carry their polarity and configuration fuses.
+TEST(Library, GalDevicesHaveThreeModes) {
+    struct GalCase {
+        const char* name;
+        int pins, fuses, columns, clock, enable, base;
+    };
+    for (const GalCase& c : {GalCase{"G16V8", 20, 2194, 32, 1, 11, 2048}, GalCase{"G20V8", 24, 2706, 40, 1, 13, 2560}}) {
+        SCOPED_TRACE(c.name);
+        const pld::Device* d = kit_library().find(c.name);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->fuses, c.fuses);
+        ASSERT_EQ(d->modes.size(), 3u);
+        EXPECT_EQ(d->fields.at("ptd").first, c.base + 80);
+        EXPECT_EQ(d->fields.at("ptd").count, 64);
+        EXPECT_EQ(d->fields.at("signature").count, 64);
+        EXPECT_EQ(d->fields.at("syn").first, c.fuses - 2);
+        EXPECT_EQ(d->fields.at("ac0").first, c.fuses - 1);
+        const std::map<std::string, std::pair<int, int>> bits = {
+            {"simple", {1, 0}}, {"complex", {1, 1}}, {"registered", {0, 1}}};
+        for (const pld::Device& m : d->modes) {
+            SCOPED_TRACE(m.mode);
+            EXPECT_EQ(m.mode_bits.at("syn"), bits.at(m.mode).first);
+            EXPECT_EQ(m.mode_bits.at("ac0"), bits.at(m.mode).second);
+            EXPECT_EQ(m.clock, m.mode == "registered" ? c.clock : 0);
+            EXPECT_EQ(m.enable, m.mode == "registered" ? c.enable : 0);
+            EXPECT_EQ(m.array_rows(), 64);
+            ASSERT_EQ(m.outputs.size(), 8u);
+            for (size_t i = 0; i < 8; ++i) {
+                const pld::OutputCell& out = m.outputs[i];
+                EXPECT_FALSE(out.inverting);
+                EXPECT_EQ(out.fields.at("xor").first, c.base + static_cast<int>(i));
+                EXPECT_EQ(out.fields.at("ac1").first, c.base + 72 + static_cast<int>(i));
+                EXPECT_EQ(out.terms(), m.mode == "complex" ? 7 : 8);
+            }
+            // In simple mode the two centre cells have no feedback, in
+            // complex mode the two outer ones; every column is driven.
+            int without_feedback = 0;
+            for (const pld::OutputCell& out : m.outputs) without_feedback += out.feedback < 0;
+            EXPECT_EQ(without_feedback, m.mode == "registered" ? 0 : 2);
+            for (int col = 0; col < m.columns; col += 2) EXPECT_NE(m.pin_of_column(col), 0) << "column " << col;
+        }
+        EXPECT_EQ(d->find_mode("simple")->output(c.pins == 20 ? 15 : 18)->feedback, -1);
+        EXPECT_EQ(d->find_mode("complex")->output(c.pins == 20 ? 19 : 22)->feedback, -1);
+        EXPECT_NE(d->find_mode("complex")->input(1), nullptr);
+        EXPECT_EQ(d->find_mode("registered")->input(1), nullptr);
     }
 }
 
@@ -107,6 +158,13 @@ TEST(Library, ErrorsNameTheLine) {
         {head + " output 19 comb rows=a-b\nend\n", 5, "bad number or range"},
         {head + " colour red\nend\n", 5, "unknown keyword 'colour'"},
         {head + " output 19 comb rows=1 oe=0\nend\n" + head, 7, "device X defined twice"},
+        // devices with modes
+        {head + " fuse syn 60\n fuse ac0 61\n fuse ptd 62\n mode a syn=1\n input 2 0\n", 8, "mode a of device X has no end"},
+        {head + " fuse syn 60\n mode a sync=1\n", 6, "mode bit sync is not a fuse"},
+        {head + " fuse syn 60\n mode a syn=2\n", 6, "NAME=0 or NAME=1"},
+        {head + " fuse syn 60\n fuse ac0 61\n mode a syn=1\n input 2 0\n output 19 comb rows=1 oe=0\n end\nend\n", 11, "needs the fuse ptd"},
+        {head + " fuse syn 60\n mode a syn=1\n input 2 0\n input 3 0\n output 19 comb rows=1 oe=0\n end\n", 10, "column 0 used twice"},
+        {head + " input 2 0\n fuse syn 60\n mode a syn=1\n", 7, "inputs and outputs of a device with modes go in its modes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -191,6 +191,27 @@ TEST_F(Browser, TypedNames) {
     EXPECT_EQ(picked_path, t.path + "/a.pld");
 }
 
+// A typed name is remembered as the next preset when dir_find finds a
+// file for it, wildcards and all; it is picked whole as typed.
+TEST_F(Browser, TypedNameThatFindsAFileIsRemembered) {
+    t.file("A.PLD");
+    t.file("B.PLD");
+    // The preset before each pick has another extension, so it is not offered.
+    const std::pair<const char*, const char*> cases[] = {
+        {"?.PLD", "?.PLD"},      // a mask that matches
+        {"b.pld", "b.pld"},      // another case of an existing name
+        {"Z?.PLD", "keep.SI"},   // matches nothing: the last one stays
+        {"NEW.PLD", "keep.SI"},  // a new file
+    };
+    for (const auto& [typed, remembered] : cases) {
+        last_picked = "keep.SI";
+        h.text(typed);
+        ASSERT_EQ(pick({kEnter}, "*.PLD"), 1) << typed;
+        EXPECT_EQ(picked_path, typed);
+        EXPECT_EQ(last_picked, remembered) << typed;
+    }
+}
+
 TEST_F(Browser, TypedMoves) {
     t.file("kit/sub/x.pld");
     current_path = t.path + "/kit/sub/";
@@ -225,6 +246,24 @@ TEST_F(Browser, PresetOfTheLastPick) {
     // Another extension: list mode.
     ASSERT_EQ(pick({}, "*.SI"), -1);
     EXPECT_EQ(input_row(), ">" + std::string(35, ' '));
+}
+
+// The key that dismisses the command list moves no cursor; Home, PgUp and
+// PgDn then draw the page from the entry under the cursor.
+TEST_F(Browser, PageKeyAfterTheCommandListDrawsFromTheCurrentEntry) {
+    for (int i = 1; i <= 41; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "A%02d.PLD", i);
+        t.file(name);
+    }
+    for (uint16_t key : {kPgDn, kHome, kPgUp}) {
+        dir_sort_on = 0;
+        ASSERT_EQ(pick({kF3, kDown, kF1, key}, "*.PLD"), -1);
+        EXPECT_EQ(dir_cursor, 3) << std::hex << key;
+        EXPECT_EQ(slot(0) + slot(1), "A03.PLD     A04.PLD     ") << std::hex << key << h.dump();
+        EXPECT_EQ(slot_attr(0), 0x71) << std::hex << key;
+        EXPECT_EQ(slot_attr(2), 0x17) << std::hex << key;
+    }
 }
 
 TEST_F(Browser, CommandListSortAndMask) {

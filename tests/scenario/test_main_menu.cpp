@@ -248,6 +248,30 @@ TEST_F(MainMenu, ConfiguredMacroDrivesTheDeviceList) {
     EXPECT_NE(fresh.row(24).find("Device = P16R6"), std::string::npos);
 }
 
+// A macro that reaches itself, directly or through another, is stopped
+// after MACRO_NEST_MAX levels with a notice that stays until the next key;
+// a chain of distinct macros plays to its end.
+TEST_F(MainMenu, SelfPlayingMacrosStopWithANotice) {
+    const std::vector<std::vector<std::pair<int, const char*>>> loops = {
+        {{0, "^F6"}}, {{0, "^F7"}, {1, "^F6"}}, {{0, "x^F8"}, {2, "^F6"}}};
+    for (const auto& loop : loops) {
+        zt::Headless fresh;
+        for (const auto& [slot, text] : loop) settings.macro_texts[static_cast<size_t>(slot)] = text;
+        fresh.keys({0x4000});
+        zt::run_program(fresh);
+        EXPECT_EQ(macro_active, 0) << loop[0].second;
+        EXPECT_NE(fresh.row(5).find("Macro stopped:"), std::string::npos) << fresh.dump();
+        EXPECT_NE(fresh.row(7).find("macros started each other"), std::string::npos) << fresh.dump();
+        EXPECT_NE(fresh.row(8).find("more than 8 levels deep."), std::string::npos) << fresh.dump();
+        EXPECT_NE(fresh.row(2).find("MAIN MENU"), std::string::npos);
+    }
+    zt::Headless chain;
+    settings.macro_texts = {"^F7", "^F8", "^F9", "^F0", "d3"};
+    chain.keys({0x4000});
+    zt::run_program(chain);
+    EXPECT_EQ(current_device, "P16R6");
+}
+
 TEST_F(MainMenu, RefreshFlagRewritesTheLabel) {
     zt::Headless fresh;
     current_device = "P16R4";

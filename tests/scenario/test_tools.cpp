@@ -224,6 +224,19 @@ protected:
     }
 };
 
+// Only the file name's own extension is cut, from its last '.'; a dotted
+// directory keeps its name.
+TEST_F(RealTools, CompileCutsOnlyTheLastExtension) {
+    t.dir("work.d");
+    t.file("work.d/counter.v2.PLD");
+    t.file("TOP.PLD");  // so that the mask matches and asks for no key
+    dir_mask = "*.PLD";
+    h.text("work.d/counter.v2.PLD");
+    h.keys({kEnter, 'j', kF5, ' '});
+    EXPECT_EQ(shell_finish(tool_compile()), STATE_MENU);
+    EXPECT_EQ(args_of("KESL"), (std::vector<std::string>{"-jm1", "work.d/counter.v2"}));
+}
+
 TEST_F(RealTools, HostileNameArrivesWholeAndRunsNothing) {
     const std::string name = "x;touch PWNED;.PLD";
     t.file(name);

@@ -757,6 +757,186 @@ def fatal_output(binary, t, name, redirect, expected):
         w.remove()
 
 
+# -- overlays that try to outlast their budgets ---------------------------------
+# Each body of main keeps the work in C or inside zidez functions, where
+# counting instructions alone does not see it. The overlay still ends
+# within the running-time budget (5 s) with its reason in the Message
+# Center, and zidez reaches its main menu.
+#   (name, overlay, body of main, reason shown: None for LOGO.OVR, whose
+#    errors have no window to go to)
+BUDGET_SECONDS = 5
+BUDGET_PAYLOADS = [
+    ("string.rep of an empty string", "CONFIG.OVR", "string.rep('', math.maxinteger)",
+     "instruction budget exceeded"),
+    ("string.rep with an empty separator", "CONFIG.OVR", "string.rep('', math.maxinteger, '')",
+     "instruction budget exceeded"),
+    ("table.move over 2^62 slots", "CONFIG.OVR", "table.move({}, 1, 2^62, 1, {})", "instruction budget exceeded"),
+    ("table.remove under a __len of 2^62", "CONFIG.OVR",
+     "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)", "instruction budget exceeded"),
+    ("table.insert under a __len of 2^62", "CONFIG.OVR",
+     "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')", "instruction budget exceeded"),
+    ("a message handler that loops after the budget", "CONFIG.OVR",
+     "xpcall(function() while true do end end, function() while true do end end)", "instruction budget exceeded"),
+    ("zidez.fit of an 8 MB text in a loop", "CONFIG.OVR",
+     "local s = string.rep('x', 8 << 20) while true do zidez.fit(3, s) end", "time budget exceeded"),
+    ("zidez.read_file of a 1 MB file in a loop", "CONFIG.OVR",
+     "while true do zidez.read_file('big.txt') end", "time budget exceeded"),
+    ("zidez.wait_key(0) in a loop", "CONFIG.OVR", "while true do zidez.wait_key(0) end", "time budget exceeded"),
+    ("zidez.fit of an 8 MB text in a loop", "LOGO.OVR",
+     "local s = string.rep('x', 8 << 20) while true do zidez.fit(3, s) end", None),
+]
+
+
+def packed_overlay(code):
+    code = code.encode()
+    return struct.pack("<7H", 0x00F2, 0x8367, len(code), 0x4118, 0, 0, 0x8367) + code
+
+
+def budget_payload(binary, t, name, file_name, body, reason):
+    name = "%s in %s" % (name, file_name)
+    w = Work()
+    with open(w.path(file_name), "wb") as f:
+        f.write(packed_overlay("function main() %s return 1 end" % body))
+    with open(w.path("big.txt"), "wb") as f:
+        f.write(b"x" * (1 << 20))
+    expected = ["Overlay error", "CONFIG.OVR", reason] if reason else NOT_FOUND_CONFIG
+    try:
+        with Session(binary, w.dir, env=w.env()) as z:
+            started = time.monotonic()
+            shown = wait_until(lambda: message_center(z)[:len(expected)] == expected and MENU in z.row(2),
+                               timeout=BUDGET_SECONDS + 10)
+            took = time.monotonic() - started
+            t.check(name + ": ends with %r at the main menu" % expected, shown, tmuxlib.screen_dump(z))
+            t.check(name + ": within the running-time budget", shown and took < BUDGET_SECONDS + 1.5,
+                    "%.1f s" % took)
+            status = z.quit()
+            t.check(name + ": quits with the tty restored", status == 0 and tty_restored(z), "status %r" % status)
+    finally:
+        w.remove()
+
+
+# -- macros that play themselves, and signals while zidez is busy -------------
+#   (name, the macro settings)
+SELF_PLAYING = [
+    ("F6 that plays F6", "f6 = ^F6\n"),
+    ("F6 that plays F7, which plays F6", "f6 = ^F7\nf7 = ^F6\n"),
+]
+STOPPED = ["Macro stopped:", "macros started each other", "more than 8 levels deep."]
+
+
+def self_playing(binary, build, t, name, settings):
+    w = Work()
+    shutil.copy(os.path.join(build, "CONFIG.OVR"), w.dir)
+    with open(w.path("ZIDEZ.CFG"), "w") as f:
+        f.write(settings)
+    try:
+        with Session(binary, w.dir, env=w.env()) as z:
+            at_menu(z, w)
+            z.send("F6")
+            stopped = wait_until(lambda: message_center(z) == STOPPED and MENU in z.row(2))
+            t.check(name + ": stops with a notice at the main menu", stopped, tmuxlib.screen_dump(z))
+            ticks = z.cpu_ticks()
+            time.sleep(0.5)
+            t.check(name + ": then zidez waits idle", z.cpu_ticks() - ticks <= 2 and z.process_state() == "S",
+                    "%d ticks, state %r" % (z.cpu_ticks() - ticks, z.process_state()))
+            z.send("Down")
+            t.check(name + ": the next key ends the notice", z.wait_gone(STOPPED[0]) and message_center(z),
+                    tmuxlib.screen_dump(z))
+            status = z.quit()
+            t.check(name + ": quits with the tty restored", status == 0 and tty_restored(z), "status %r" % status)
+    finally:
+        w.remove()
+
+
+def hangup_after_self_playing(binary, build, t):
+    # The terminal goes away (its tmux server killed): no signal reaches
+    # zidez, whose wrapper holds the session; it sees the hang-up at its
+    # next read of the terminal, which the stopped macro lets come.
+    name = "the terminal hangs up after a self-playing macro"
+    w = Work()
+    shutil.copy(os.path.join(build, "CONFIG.OVR"), w.dir)
+    with open(w.path("ZIDEZ.CFG"), "w") as f:
+        f.write("f6 = ^F6\n")
+    z = Session(binary, w.dir, env=w.env())
+    try:
+        z.start()
+        at_menu(z, w)
+        z.send("F6")
+        z.wait_for(STOPPED[0])
+        pid = z.pid()
+        subprocess.run(["tmux", "-L", z.server, "kill-server"], env=tmuxlib.TMUX_ENV,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        t.check(name + ": zidez ends", wait_until(lambda: not running(pid), timeout=3),
+                "state %r" % proc_state(pid))
+    finally:
+        if z._zidez_pid and running(z._zidez_pid):
+            os.kill(z._zidez_pid, signal.SIGKILL)
+        z.close()
+        w.remove()
+
+
+# A signal while zidez works without reading keys: a macro in its pauses,
+# an overlay in a loop of zidez calls. zidez ends by it at once with the
+# tty restored.
+#   (signal, what zidez is doing)
+BUSY = [(signal.SIGHUP, "macro"), (signal.SIGTERM, "macro"), (signal.SIGINT, "macro"),
+        (signal.SIGHUP, "overlay"), (signal.SIGTERM, "overlay"), (signal.SIGINT, "overlay")]
+
+
+def signal_while_busy(binary, build, t, sig, doing):
+    name = "%s while zidez plays a %s" % (signal.Signals(sig).name, doing) if doing == "macro" else \
+        "%s while an overlay runs" % signal.Signals(sig).name
+    w = Work()
+    if doing == "macro":
+        shutil.copy(os.path.join(build, "CONFIG.OVR"), w.dir)
+        with open(w.path("ZIDEZ.CFG"), "w") as f:
+            f.write("f6 = %s\n" % ("^P" * 20))  # 14 s of pauses
+    else:
+        with open(w.path("CONFIG.OVR"), "wb") as f:
+            f.write(packed_overlay("function main() while true do zidez.fit(3, 'x') end end"))
+    try:
+        with Session(binary, w.dir, env=w.env()) as z:
+            if doing == "macro":
+                at_menu(z, w)
+                z.send("F6")
+            pid = z.pid()
+            time.sleep(1)
+            busy = z.process_state() in ("R", "S") and z.wait_exit(timeout=0) is None
+            t.check(name + ": zidez is at work", busy and (doing == "macro" or MENU not in z.text()),
+                    tmuxlib.screen_dump(z))
+            sent = time.monotonic()
+            z.kill(sig)
+            wait_until(lambda: not running(pid), timeout=3)
+            took = time.monotonic() - sent
+            status = z.wait_exit()
+            t.check(name + ": zidez ends by it", status == 128 + sig, "status %r" % status)
+            t.check(name + ": at once", took < 0.5, "%.3f s" % took)
+            t.check(name + ": tty restored", tty_restored(z), "%r != %r" % (z.stty_before, z.stty_after))
+    finally:
+        w.remove()
+
+
+def huge_document(binary, t):
+    # The viewer holds only its line index and a read buffer, about 25 MB
+    # for 300 MB of text, well inside its cap.
+    name = "a document of 300 MB"
+    w = Work()
+    chunk = "".join("document line %d of a long one, cut into pieces\n" % i for i in range(1, 20001)).encode()
+    with open(w.path("VADO.DOC"), "wb") as f:
+        while f.tell() < 300 << 20:
+            f.write(chunk)
+    try:
+        with Session(binary, w.dir, env=w.env()) as z:
+            t.check(name + ": opens in the viewer", in_viewer(z, w) and "Memory allocation error" not in z.text(),
+                    tmuxlib.screen_dump(z))
+            z.send("F4")
+            t.check(name + ": back to the main menu", z.wait_for(MENU, row=2), tmuxlib.screen_dump(z))
+            status = z.quit()
+            t.check(name + ": quits with the tty restored", status == 0 and tty_restored(z), "status %r" % status)
+    finally:
+        w.remove()
+
+
 # -- the environment ---------------------------------------------------------------
 
 def huge_path(binary, build, t):
@@ -863,6 +1043,12 @@ def main():
                           kit_file(binary, build, t, f, r, s, k, m, a)))
     steps += [(n, lambda n=n, a=a, o=o, s=s, m=m: unwritable(binary, t, n, a, o, s, m)) for n, a, o, s, m in UNWRITABLE]
     steps += [(n, lambda n=n, r=r, e=e: fatal_output(binary, t, n, r, e)) for n, r, e in FATAL_OUTPUT]
+    steps += [(n, lambda n=n, f=f, b=b, r=r: budget_payload(binary, t, n, f, b, r)) for n, f, b, r in BUDGET_PAYLOADS]
+    steps += [(n, lambda n=n, c=c: self_playing(binary, build, t, n, c)) for n, c in SELF_PLAYING]
+    steps += [("hangup after a self-playing macro", lambda: hangup_after_self_playing(binary, build, t))]
+    steps += [("%s busy %s" % (signal.Signals(s).name, d), lambda s=s, d=d: signal_while_busy(binary, build, t, s, d))
+              for s, d in BUSY]
+    steps += [("huge document", lambda: huge_document(binary, t))]
     steps += [("huge PATH", lambda: huge_path(binary, build, t)), ("huge environment", lambda: huge_environment(binary, t))]
     return t.run(steps)
 

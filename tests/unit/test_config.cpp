@@ -27,10 +27,11 @@ std::string config_overlay() {
 // Environment variables set for one test and put back after it.
 class EnvGuard {
 public:
+    // Newest first, so a variable set twice gets its first value back.
     ~EnvGuard() {
-        for (const auto& [name, value] : saved_)
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
     }
     void set(const char* name, const char* value) {
         const char* old = std::getenv(name);

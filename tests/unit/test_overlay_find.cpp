@@ -1,7 +1,9 @@
 // The header check of ovl_find with its messages, and every fatal error
 // of the loader.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -19,6 +21,22 @@ std::string header(unsigned magic, unsigned code_address, unsigned code_size, un
         h += static_cast<char>(w >> 8);
     }
     return h;
+}
+
+// Descriptors open on the file at path (the directory search keeps a
+// handle of its own between calls, so only this file is counted).
+int open_on(const std::string& path) {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d)) {
+            char target[4096];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t len = readlink(link.c_str(), target, sizeof target);
+            if (len > 0 && std::string(target, static_cast<size_t>(len)) == path) ++n;
+        }
+        closedir(d);
+    }
+    return n;
 }
 
 class Overlay : public ::testing::Test {
@@ -79,7 +97,7 @@ struct FatalCase {
 class Fatal : public Overlay, public ::testing::WithParamInterface<FatalCase> {};
 
 TEST_P(Fatal, EndsWithCode100AndItsMessage) {
-    cwd.file("CONFIG.OVR", GetParam().bytes);
+    const std::string file = cwd.file("CONFIG.OVR", GetParam().bytes);
     try {
         ovl_run("CONFIG");
         FAIL() << "ovl_run returned";
@@ -87,6 +105,7 @@ TEST_P(Fatal, EndsWithCode100AndItsMessage) {
         EXPECT_EQ(e.code, 100);
         EXPECT_EQ(e.text, "Error " + std::to_string(GetParam().error) + " loading overlay: CONFIG");
     }
+    EXPECT_EQ(open_on(file), 0) << "the overlay file was left open";
 }
 
 const std::string kGood = header(OVL_MAGIC, OVL_CODE_BASE, 3, OVL_DATA_BASE, 2, 10);
@@ -111,6 +130,12 @@ TEST_F(Overlay, MissingFileIsError10) {
         EXPECT_EQ(e.code, 100);
         EXPECT_EQ(e.text, "Error 10 loading overlay: " + cwd.path + "/GONE");
     }
+}
+
+TEST_F(Overlay, DirectoryInItsPlaceIsError10AndIsClosed) {
+    const std::string dir = cwd.dir("CONFIG.ovr");
+    EXPECT_THROW(ovl_run("CONFIG"), zt::FatalExit);
+    EXPECT_EQ(open_on(dir), 0);
 }
 
 TEST_F(Overlay, DataUpToTheLimitLoads) {

@@ -3,6 +3,8 @@
 // the zidez functions' checks.
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -83,6 +85,92 @@ TEST_P(Refuses, WithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Escapes, Refuses, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Work done in C or inside zidez functions, where the count hook does not
+// see it: each run still ends with its budget's reason. Work that the
+// instruction budget pays for runs with a generous time budget, so that
+// only the instruction budget can end it; a run that can only end at the
+// time budget does so within it (plus a margin for the last long call).
+struct Runaway {
+    const char* name;
+    const char* body;  // of main
+    bool timed;        // ends at the time budget, else at the instruction budget
+};
+
+constexpr uint64_t kUnlimited = uint64_t{1} << 40;
+constexpr uint64_t kRunawayTimeMs = 1000;
+
+const Runaway kRunaways[] = {
+    {"rep_of_empty", "string.rep('', math.maxinteger)", false},
+    {"rep_of_empty_with_separator", "string.rep('', math.maxinteger, '')", false},
+    {"move", "table.move({}, 1, 2^62, 1, {})", false},
+    {"remove_with_huge_len", "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)", false},
+    {"insert_with_huge_len", "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')", false},
+    {"concat_in_a_loop", "local t = {} for i = 1, 1 << 17 do t[i] = '' end while true do table.concat(t) end", false},
+    {"unpack_in_a_loop",
+     "local t = {} for i = 1, 1 << 15 do t[i] = i end while true do local n = select('#', table.unpack(t)) end",
+     false},
+    {"sort_in_a_loop", "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.sort(t) end", false},
+    {"handler_after_the_budget", "xpcall(function() while true do end end, function() while true do end end)", false},
+    {"fit_of_a_long_text", "local s = string.rep('x', 2 << 20) while true do zidez.fit(3, s) end", true},
+};
+
+class EndsWithinBudgets : public Sandbox, public ::testing::WithParamInterface<Runaway> {};
+
+TEST_P(EndsWithinBudgets, WithItsReason) {
+    const Runaway& p = GetParam();
+    sandbox_limits = {size_t{8} << 20, p.timed ? kUnlimited : 5'000'000, p.timed ? kRunawayTimeMs : 60'000};
+    const auto start = std::chrono::steady_clock::now();
+    const SandboxResult r = run(std::string("function main() ") + p.body + " return 1 end");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, p.timed ? "time budget exceeded" : "instruction budget exceeded");
+    if (p.timed) {
+        EXPECT_LT(ms.count(), static_cast<long>(kRunawayTimeMs) + 1000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, EndsWithinBudgets, ::testing::ValuesIn(kRunaways),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One instruction can work for milliseconds (a 16 MB string read as a
+// number); the time budget is still looked at within one such instruction.
+TEST_F(Sandbox, TimeBudgetHoldsWhenEachInstructionIsLong) {
+    sandbox_limits = {size_t{40} << 20, kUnlimited, 300};
+    const auto start = std::chrono::steady_clock::now();
+    const SandboxResult r =
+        run("function main() local s = string.rep(' ', 16 << 20) while true do pcall(function() return s + 0 end) end end");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(r.error, "time budget exceeded");
+    EXPECT_LT(ms.count(), 300 + 600);
+}
+
+TEST_F(Sandbox, ReplacedLibraryFunctionsStillWork) {
+    const char* code = R"(
+        function main()
+          assert(string.rep('ab', 3, ',') == 'ab,ab,ab' and string.rep('x', 0) == '' and ('-'):rep(2) == '--')
+          assert(string.rep('', 5, ',') == ',,,,' and string.rep('', 3) == '')
+          local t = {1, 2, 3}
+          table.insert(t, 4) table.insert(t, 1, 0)
+          assert(table.concat(t, ' ') == '0 1 2 3 4')
+          assert(table.remove(t) == 4 and table.remove(t, 1) == 0 and table.concat(t) == '123')
+          assert(table.concat(table.move({1, 2, 3}, 1, 3, 2), '') == '1123')
+          assert(table.concat(table.move({1, 2, 3}, 2, 3, 1), '') == '233')
+          assert(table.concat(table.move({1, 2}, 1, 2, 2, {7}), '') == '712')
+          assert(select('#', table.unpack({1, 2, 3})) == 3 and select(2, table.unpack({1, 2, 3}, 2, 3)) == 3)
+          local s = {3, 1, 2} table.sort(s) assert(table.concat(s) == '123')
+          table.sort(s, function(a, b) return a > b end) assert(table.concat(s) == '321')
+          local ok, m = xpcall(error, function(e) return 'handled ' .. e end, 'x')
+          assert(not ok and m == 'handled x', m)
+          assert(select(2, pcall(table.insert, {}, 5, 1)):find('position out of bounds'))
+          assert(select(2, pcall(table.concat, {{}})):find('invalid value'))
+          assert(('abc'):upper() == 'ABC' and ('abc'):byte(2) == 98 and utf8.len('h\u{e9}') == 2)
+          assert(tostring(12) == '12' and tonumber(' 0x10 ') == 16)
+          return 1
+        end)";
+    const SandboxResult r = run(code);
+    EXPECT_TRUE(r.ok) << r.error;
+}
 
 int write_chunk(lua_State*, const void* p, size_t n, void* ud) {
     static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);

@@ -32,8 +32,9 @@ TEST(ToolLines, FieldByField) {
 
 TEST(ToolLines, StripExtension) {
     const std::pair<std::string, std::string> cases[] = {
-        {"TEST.PLD", "TEST"}, {"TEST", "TEST"},   {"a.b.c", "a"},     {"/x.d/T.PLD", "/x.d/T"},
-        {"/x.d/T", "/x.d/T"},  {"SUB/.PLD", "SUB/"}, {"./T.PLD", "./T"}, {"", ""}};
+        {"TEST.PLD", "TEST"}, {"TEST", "TEST"},   {"a.b.c", "a.b"},   {"/x.d/T.PLD", "/x.d/T"},
+        {"/x.d/T", "/x.d/T"},  {"SUB/.PLD", "SUB/"}, {"./T.PLD", "./T"}, {"", ""},
+        {"counter.v2.PLD", "counter.v2"}, {"/x.d/a.b.PLD", "/x.d/a.b"}, {"a..PLD", "a."}};
     for (const auto& [in, out] : cases) {
         std::string p = in;
         tool_strip_extension(p);

@@ -122,6 +122,22 @@ TEST_F(ViewerFile, ShrunkWhileShownAndClosedAfter) {
     EXPECT_EQ(opened(path), 0);
 }
 
+// A document read from a file is not held: the cap counts its index and
+// the read buffer, so a document of many times the cap in text opens.
+TEST_F(ViewerFile, TextOfAFileDoesNotCountAgainstTheCap) {
+    const size_t bytes = size_t{3} << 20;
+    std::string text;
+    text.reserve(bytes + 80);
+    while (text.size() < bytes) text += std::string(70, 'x') + "\r\n";
+    const std::string path = cwd.file("VADO.DOC", text);
+    ViewDocument doc;
+    const size_t cap = 1 << 20;  // a third of the text; the index and buffer take about 450 KB
+    ASSERT_EQ(view_load(view_open(path), doc, cap), ViewLoad::Ok);
+    EXPECT_EQ(doc.lines(), text.size() / 72);
+    EXPECT_LE(doc.footprint(), cap);
+    EXPECT_EQ(doc.line(doc.lines() - 1), std::string(70, 'x'));
+}
+
 TEST_F(ViewerFile, ClosedWhenTheDocumentDoesNotFit) {
     const std::string path = cwd.file("VADO.DOC", numbered(60));
     ViewDocument doc;

@@ -84,13 +84,14 @@ INSTANTIATE_TEST_SUITE_P(Rules, Split, ::testing::ValuesIn(kCases), [](const aut
     return n;
 });
 
-TEST(ViewCap, CountsTextAndFourBytesALine) {
-    // "abc" and "de": 5 bytes of text and three offsets.
+TEST(ViewCap, CountsWhatTheDocumentHolds) {
+    // "abc" and "de" from memory: the 6 bytes held, and an offset and a
+    // length for each of the two lines and one more.
     ViewDocument doc;
-    EXPECT_EQ(view_load_bytes("abc\nde", doc, 5 + 3 * 4), ViewLoad::Ok);
-    EXPECT_EQ(doc.footprint(), 17u);
-    EXPECT_EQ(view_load_bytes("abc\nde", doc, 16), ViewLoad::NoMemory);
-    // Many empty lines cost their offsets although they hold no text.
+    EXPECT_EQ(view_load_bytes("abc\nde", doc, 6 + 3 * 5), ViewLoad::Ok);
+    EXPECT_EQ(doc.footprint(), 21u);
+    EXPECT_EQ(view_load_bytes("abc\nde", doc, 20), ViewLoad::NoMemory);
+    // Many empty lines cost their index entries although they hold no text.
     EXPECT_EQ(view_load_bytes(std::string(1000, '\n'), doc, 2000), ViewLoad::NoMemory);
 }
 
