@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr size_t kBlock = 256 << 10;
+constexpr size_t kBlock = VIEW_READ_BUFFER;
 constexpr uint8_t kCR = 13, kLF = 10;
 
 // Bytes that end a piece, end the document or hide the rest of a line.

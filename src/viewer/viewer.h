@@ -18,6 +18,9 @@ int view_quick_reference();
 
 inline constexpr size_t VIEW_LINE_MAX = 76;
 inline constexpr uint8_t VIEW_EOF_MARK = 26;  // Ctrl-Z
+// The buffer a document read from a file is read through, counted
+// against the size cap with the line index.
+inline constexpr size_t VIEW_READ_BUFFER = size_t{256} << 10;
 
 enum class ViewLoad { Ok, CannotOpen, NoMemory };
 class ViewDocument;

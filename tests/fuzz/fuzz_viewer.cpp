@@ -97,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t n = in.byte() % 64; n > 0 && !in.done(); --n) keys.push_back(kKeys[in.byte() % std::size(kKeys)]);
     const std::string bytes = in.rest();
 
+    // Each way of loading counts its index and the source bytes it holds:
+    // the bytes themselves from memory, the read buffer from a file, none
+    // for the bare splitter. With the cap raised by those, all agree.
     ViewDocument whole;
-    const ViewLoad loaded = view_load_bytes(bytes, whole, cap);
+    const ViewLoad loaded = view_load_bytes(bytes, whole, cap + bytes.size());
     ViewDocument pieces;
     ViewSplitter split(pieces, cap);
     bool fits = true;
@@ -107,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fits = fits && split.finish();
     fz::require(fits == (loaded == ViewLoad::Ok));
     if (loaded != ViewLoad::Ok) return 0;
-    check_document(whole, bytes, cap);
+    check_document(whole, bytes, cap + bytes.size());
     const std::vector<Line> index = index_of(whole);
     fz::require(index == reference_index(bytes) && index_of(pieces) == index);
 
@@ -115,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // every line reads back as what is left of it.
     const std::string path = fz::write_file("CUT.DOC", bytes);
     ViewDocument read;
-    fz::require(view_load(view_open(path), read, cap) == ViewLoad::Ok && index_of(read) == index);
+    fz::require(view_load(view_open(path), read, cap + VIEW_READ_BUFFER) == ViewLoad::Ok && index_of(read) == index);
     const size_t cut = bytes.size() * piece / 97;
     fz::require(::truncate(path.c_str(), static_cast<off_t>(cut)) == 0);
     const std::vector<std::string> left = read.fetch(0, read.lines());
