@@ -24,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZIDEZ_FUZZ=ON -DZIDEZ_TESTS=OFF >/dev/null
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZIDEZ_FUZZ=ON -DZIDEZ_WERROR=ON -DZIDEZ_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
 targets=("$@")

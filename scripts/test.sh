@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Builds zidez and runs every test: unit, scenario and terminal tests, then
 # the unit and scenario tests again under AddressSanitizer and UBSan.
+# Warnings are errors in every build here. A Release build with GCC and a
+# RelWithDebInfo build with clang are only built, so that both compilers
+# and the optimised build stay clean; the layering check runs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDEZ_TESTS=ON >/dev/null
-cmake --build build -j "$jobs"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDEZ_SANITIZE=ON -DZIDEZ_TESTS=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-
 status=0
+# No file includes a header of a higher layer.
+scripts/check-layers.sh || status=1
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDEZ_WERROR=ON -DZIDEZ_TESTS=ON >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDEZ_SANITIZE=ON -DZIDEZ_WERROR=ON \
+    -DZIDEZ_TESTS=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIDEZ_WERROR=ON -DZIDEZ_TESTS=ON >/dev/null
+cmake --build build-release -j "$jobs"
+cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DZIDEZ_WERROR=ON -DZIDEZ_TESTS=ON >/dev/null
+cmake --build build-clang -j "$jobs"
+
 # The man page renders without a groff warning.
 scripts/check_man.sh || status=1
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1

@@ -69,7 +69,8 @@ std::vector<std::string> kit_path_dirs(std::string_view path_value) {
     size_t start = 0;
     for (;;) {
         const size_t end = path_value.find(':', start);
-        std::string dir(path_value.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        std::string dir(
+            path_value.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (dir.empty() || dir.back() != '/') dir += '/';
         add_once(dirs, std::move(dir));
         if (end == std::string_view::npos) return dirs;

@@ -14,7 +14,7 @@ std::string hex_text(const Compilation& c) {
     for (int b = 0; b < bytes; ++b) {
         unsigned v = 0;
         for (int k = 0; k < 8 && 8 * b + k < f.size(); ++k) v |= static_cast<unsigned>(f.get(8 * b + k)) << k;
-        char buf[4];
+        char buf[8];  // v < 256, but room for any unsigned the compiler cannot rule out
         std::snprintf(buf, sizeof buf, "%02X", v);
         s += buf;
         s += (b % 16 == 15 || b == bytes - 1) ? "\n" : " ";

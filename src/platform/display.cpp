@@ -152,6 +152,5 @@ void hand_over() {
     g_changed_since_hand_over = false;
 }
 
-bool handed_over() { return g_handed_over; }
 
 }  // namespace plat

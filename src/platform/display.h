@@ -135,6 +135,5 @@ void console_write(std::string_view text);
 // Before a child runs: show the frame, then hand the terminal over. The
 // display stays handed over until the cell buffer changes again.
 void hand_over();
-bool handed_over();
 
 }  // namespace plat

@@ -47,7 +47,7 @@ std::string directory_ignoring_case(const std::string& dir, const std::string& c
 // The mode a new file gets from open(2): 0666 less the umask; a file that
 // is replaced keeps its own.
 mode_t mode_for(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -67,12 +67,12 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 bool is_regular_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool is_directory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -83,7 +83,7 @@ int open_regular(const std::string& path, std::string* reason) {
         tell(reason, std::strerror(errno));
         return -1;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         tell(reason, "not a regular file");
@@ -145,7 +145,8 @@ ReadStatus read_file(const std::string& path, size_t cap, std::string& out, std:
 
 bool write_file(const std::string& path, std::string_view data, std::string* reason) {
     const size_t slash = path.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".tmpXXXXXX";
+    std::string temp =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".tmpXXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         tell(reason, std::strerror(errno));

@@ -62,12 +62,6 @@ void vid_scroll_down(int lines, int top, int left, int bottom, int right, uint8_
     blank_rows(top, top + lines - 1, left, right, attr);
 }
 
-void vid_write_char_attr(int /*page*/, int count, uint8_t ch, uint8_t attr) {
-    const int row = plat::cursor_row();
-    const int col = plat::cursor_col();
-    for (int i = 0; i < count; ++i) plat::put_cell(row, col + i, {ch, attr});
-}
-
 uint16_t vid_read_cell(int row, int col) {
     plat::set_cursor(row, col);
     plat::Cell cell = plat::get_cell(row, col);

@@ -28,7 +28,6 @@ uint16_t vid_get_cursor_shape(int page);
 uint16_t vid_get_cursor_pos(int page);  // row << 8 | col
 void vid_scroll_up(int lines, int top, int left, int bottom, int right, uint8_t attr);
 void vid_scroll_down(int lines, int top, int left, int bottom, int right, uint8_t attr);
-void vid_write_char_attr(int page, int count, uint8_t ch, uint8_t attr);
 uint16_t vid_read_cell(int row, int col);  // attr << 8 | char
 void vid_write_cell(int row, int col, uint16_t cell);
 // Changes only the attribute of a cell, keeping what it shows (also a

@@ -12,7 +12,7 @@
 struct Settings {
     std::string config_file_name = "ZIDEZ.CFG";
     std::string config_file_typed;  // the command-line argument as typed; "" without one
-    uint8_t machine_type = 0xFF;  // 0 PC, 1 AT, 0xFF not configured
+    uint8_t machine_type = 0xFF;    // 0 PC, 1 AT, 0xFF not configured
     std::string editor_command = "EDLIN";
     std::string version_text = "v3.00";
     std::string msg_file_name = "RARAV.IZO";

@@ -71,7 +71,7 @@ TEST(WriteFile, ReplacesWholeKeepsTheModeAndLeavesNoTemporary) {
     ASSERT_TRUE(plat::write_file(path, "second"));
     ASSERT_EQ(plat::read_file(path, 100, back), ReadStatus::Ok);
     EXPECT_EQ(back, "second");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     size_t entries = 0;
