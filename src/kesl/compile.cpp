@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 
+#include "kesl/gal.h"
 #include "kesl/parser.h"
 #include "kesl/writers.h"
 #include "pld/files.h"
@@ -49,6 +50,7 @@ public:
         if (c_.options.listing) write(".LST", lst_text(c_));
         if (out_.status != 0) return out_;
         write_outputs();
+        if (out_.status == 0 && req_.gal) replacement();
         return out_;
     }
 
@@ -64,6 +66,7 @@ private:
         if (c_.path.empty()) return fail("KESL: " + req_.design + ".PLD: no such design file"), false;
         c_.stem = c_.path.substr(0, c_.path.size() - 4);
         c_.name = base_name(c_.stem);
+        c_.stem += req_.suffix;
         pld::Result<std::string> text = pld::read_file(c_.path);
         if (!text) return fail("KESL: " + text.error().text()), false;
         c_.source = std::move(text.value());
@@ -104,7 +107,7 @@ private:
             c_.diagnostics.push_back({0, 0, false, "no device: choose one, or name it in a DEVICE line"});
             return false;
         }
-        if (!name.empty() && !line.empty() && name != line)
+        if (!name.empty() && !line.empty() && name != line && req_.suffix.empty())
             c_.notes.push_back("The command line names device " + name + ", the DEVICE line " + line +
                                ": compiled for " + name + ".");
         if (name.empty()) name = line;
@@ -128,7 +131,20 @@ private:
         const long calls = std::max<long>(1, static_cast<long>(c_.design.equations.size()));
         fo.minimise.budget = std::chrono::milliseconds(std::max(20L, 900L / calls));
         fo.security = c_.options.security;
-        c_.fit = fit_design(c_.design, *c_.device, fo);
+        if (c_.device->has_modes()) {
+            GalFit g = fit_gal(c_.design, *c_.device, fo, c_.name);
+            if (!g.mode) {
+                c_.diagnostics.insert(c_.diagnostics.end(), g.diagnostics.begin(), g.diagnostics.end());
+                return;
+            }
+            c_.configured = g.device;
+            c_.device = c_.configured.get();
+            c_.gal_mode = g.why;
+            c_.notes.push_back(c_.device->name + " in " + g.why + ".");
+            c_.fit = std::move(g.fit);
+        } else {
+            c_.fit = fit_design(c_.design, *c_.device, fo);
+        }
         c_.diagnostics.insert(c_.diagnostics.end(), c_.fit.diagnostics.begin(), c_.fit.diagnostics.end());
         const Options& o = c_.options;
         if (o.pdif) c_.notes.push_back("Option p: this compiler does not write PDIF files.");
@@ -181,6 +197,44 @@ private:
             if (out_.simulation_input.empty())
                 out_.messages.push_back("Option s: there is no " + c_.name + ".SI to simulate.");
         }
+    }
+
+    // --gal: the same design compiled for the GAL that takes the PAL's
+    // socket, into STEM.GAL.JED (and STEM.GAL.ABS, STEM.GAL.LST when the
+    // PAL's ABS or listing is written).
+    void replacement() {
+        const std::string pal = c_.device->name;
+        if (c_.configured) {
+            out_.messages.push_back("--gal: " + pal + " is a GAL already; " + c_.name + ".JED is its file.");
+            return;
+        }
+        const std::string gal = gal_for(pal);
+        if (gal.empty()) {
+            fail("KESL: --gal: " + pal + " has no GAL replacement (G16V8 takes the place of P16L8, P16R4, P16R6 "
+                 "and P16R8, G20V8 that of P20L8, P20R4, P20R6 and P20R8); " + c_.name + ".GAL.JED not written");
+            return;
+        }
+        Request r = req_;
+        r.gal = false;
+        r.device = gal;
+        r.suffix = ".GAL";
+        r.flags = "j";
+        for (size_t i = 0; i < req_.flags.size(); ++i) {
+            const char f = req_.flags[i];
+            if (f == 'm' && i + 1 < req_.flags.size()) {
+                r.flags += req_.flags.substr(i, 2);
+                ++i;
+            } else if (f == 's') {
+                r.flags += 'a';
+            } else if (std::string("alrgu").find(f) != std::string::npos) {
+                r.flags += f;
+            }
+        }
+        Compilation g;
+        const Outcome o = compile(r, g);
+        if (o.status != 0) out_.status = o.status;
+        out_.errors.insert(out_.errors.end(), o.errors.begin(), o.errors.end());
+        out_.messages.insert(out_.messages.end(), o.messages.begin(), o.messages.end());
     }
 
     const Request& req_;

@@ -5,6 +5,7 @@
 // listing is written either way).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Request {
     std::string design;   // the design's path without its extension
     std::string exe_dir;  // where the program lies, for the default library
     std::string version;  // for the files' headers
+    bool gal = false;     // --gal: also the GAL that replaces the PAL, as DESIGN.GAL.JED
+    std::string suffix;   // added to the outputs' stem (".GAL" for that GAL's files)
 };
 
 // Everything the output writers read.
@@ -35,6 +38,8 @@ struct Compilation {
     Design design;
     pld::Library library;
     const pld::Device* device = nullptr;
+    std::shared_ptr<pld::Device> configured;  // a GAL's mode as the design configures it
+    std::string gal_mode;                     // the GAL mode chosen and why
     Fit fit;
     std::vector<Diagnostic> diagnostics;  // parse, device and fit messages
     std::vector<std::string> notes;       // one-line notes (options, device choice)

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: KESL -FLAGS [LIBRARY.DL] [DEVICE] DESIGN\n"
+    "Usage: KESL -FLAGS [--gal] [LIBRARY.DL] [DEVICE] DESIGN\n"
     "Logic compiler of the ZRM Starter Kit: compiles DESIGN.PLD for a device.\n"
     "\n"
     "  FLAGS      option letters: j JEDEC, h ASCII-hex, i HL, a absolute file,\n"
@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "             ZRM.DL beside KESL or in ../share/zidez)\n"
     "  DEVICE     the device, e.g. P16R4 (default: the design's DEVICE line)\n"
     "  DESIGN     the design file without its .PLD extension\n"
+    "  --gal      also write DESIGN.GAL.JED for the GAL that replaces the PAL\n"
+    "             (G16V8 for P16L8/R4/R6/R8, G20V8 for P20L8/R4/R6/R8)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
@@ -64,6 +66,15 @@ int main(int argc, char** argv) {
     kesl::Request req;
     req.version = ZIDEZ_VERSION;
     req.exe_dir = executable_dir();
+    // --gal may stand anywhere before the design.
+    for (size_t k = 0; k + 1 < args.size();) {
+        if (args[k] == "--gal") {
+            req.gal = true;
+            args.erase(args.begin() + static_cast<long>(k));
+        } else {
+            ++k;
+        }
+    }
     size_t i = 0;
     if (!args.empty() && args[0].size() >= 1 && args[0][0] == '-') req.flags = args[i++].substr(1);
     const bool library = req.flags.find('u') != std::string::npos;

@@ -1,6 +1,6 @@
 // JEDEC fuse-map files (JESD3-C), written and read back:
 //
-//   STX  design specification text up to the first '*'
+//   STX  header text (the design's identification) up to the first '*'
 //   QP<pins>*  QF<fuses>*  [QV<vectors>*]  [G1*]  F0*
 //   L<first fuse> <fuse values>*   ...       one field a row of the array
 //   C<fuse checksum, 4 hex>*
@@ -23,7 +23,7 @@
 namespace pld {
 
 struct Jedec {
-    std::string header;                // the design specification field, lines of text
+    std::string header;                // the header field before the first '*', lines of text
     int pins = 0;                      // QP; 0 when absent
     FuseMap fuses;                     // QF fuses
     int row = 32;                      // fuses per L field when writing

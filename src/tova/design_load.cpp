@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pld/abs_file.h"
+#include "pld/gal.h"
 #include "pld/library.h"
 #include "tova/design.h"
 #include "tova/files.h"
@@ -70,6 +71,19 @@ Outcome<Design> load_design(const std::string& abs_path, const std::string& libr
     if (!lib) return diag(lib.error());
     const pld::Device* dev = lib->find(abs->device);
     if (!dev) return Diag{abs_path, 0, "device " + abs->device + " is not in the library " + library_path};
+    // A GAL's map says its mode and each cell's configuration: the mode's
+    // device configured so is simulated like any other.
+    pld::Device configured;
+    if (dev->has_modes()) {
+        if (abs->fuses.size() != dev->fuses)
+            return Diag{abs_path, 0,
+                        "the fuse map has " + std::to_string(abs->fuses.size()) + " fuses, " + dev->name +
+                            " has " + std::to_string(dev->fuses)};
+        auto c = pld::gal_from_fuses(*dev, abs->fuses);
+        if (!c) return Diag{abs_path, 0, c.error().message};
+        configured = std::move(c.value());
+        dev = &configured;
+    }
     if (abs->fuses.size() != dev->fuses)
         return Diag{abs_path, 0,
                     "the fuse map has " + std::to_string(abs->fuses.size()) + " fuses, " + dev->name +

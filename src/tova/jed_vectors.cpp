@@ -64,7 +64,7 @@ Outcome<std::string> jedec_set_vectors(const std::string& jed, const std::vector
     const std::string nl = jed.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::vector<std::string> f = fields(jed.substr(fr->stx + 1, fr->etx - fr->stx - 1));
     if (f.empty()) return Diag{"", 0, "the JEDEC file has no fields"};
-    // The first piece is the design specification, never a field.
+    // The first piece is the header text, never a field.
     std::vector<std::string> kept{f[0]};
     size_t last_q = 0;
     for (size_t i = 1; i < f.size(); ++i) {

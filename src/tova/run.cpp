@@ -17,8 +17,16 @@
 
 namespace tova {
 
-std::string parse_args(const std::vector<std::string>& args, Options& o, bool& help, bool& version) {
+std::string parse_args(const std::vector<std::string>& in, Options& o, bool& help, bool& version) {
     help = version = false;
+    // --gal may stand anywhere before the vector file.
+    std::vector<std::string> args;
+    for (size_t k = 0; k < in.size(); ++k) {
+        if (in[k] == "--gal" && k + 1 < in.size())
+            o.gal = true;
+        else
+            args.push_back(in[k]);
+    }
     size_t i = 0;
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) return help = true, "";
     if (!args.empty() && args[0] == "--version") return version = true, "";
@@ -137,7 +145,8 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     if (!vf) return fail(err, vf.error());
 
     const std::string dir = dir_of(si);
-    const std::string name = vf->design.text;
+    // With --gal the GAL's files of the design: NAME.GAL.ABS, NAME.GAL.JED.
+    const std::string name = vf->design.text + (o.gal ? ".GAL" : "");
     const std::string abs = find_spelling(dir, name, "ABS");
     if (abs.empty())
         return fail(err, Diag{si, vf->design.line,
@@ -181,7 +190,7 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     if (o.listing) {
         const std::string ext =
             si_name.size() > 2 && std::islower(static_cast<unsigned char>(si_name.back())) ? "so" : "SO";
-        const std::string so = dir + stem_of(si) + "." + ext;
+        const std::string so = dir + stem_of(si) + (o.gal ? (ext == "so" ? ".gal." : ".GAL.") : ".") + ext;
         if (auto w = write_file(so, report); !w) return fail(err, w.error());
     }
     if (!jed_path.empty()) {

@@ -15,6 +15,7 @@ struct Options {
     bool waves = false;       // w: waveforms too
     bool waves_only = false;  // d: waveforms without the table
     bool library = false;     // u: the next argument is the device library
+    bool gal = false;         // --gal: the GAL's NAME.GAL.ABS, NAME.GAL.JED, NAME.GAL.SO
     std::string library_path;
     std::string si_path;
 };

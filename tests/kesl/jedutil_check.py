@@ -193,10 +193,16 @@ def check(kesl, design_path, level_flag, failures):
         verify(design_path, os.path.join(tmp, name + ".JED"), where, failures)
 
 
+def jedutil_part(jed_path):
+    """jedutil's name of the device the JEDEC file's header names."""
+    device = re.search(r"Device (\w+)", open(jed_path, encoding="latin-1").read()).group(1)
+    return ("GAL" if device.startswith("G") else "PAL") + device[1:]
+
+
 def verify(design_path, jed_path, where, failures):
     """jedutil's reading of jed_path against the design's source."""
     device, pins, eqs = parse_design(design_path)
-    v = subprocess.run(["jedutil", "-view", jed_path, "PAL" + device[1:]], capture_output=True, text=True)
+    v = subprocess.run(["jedutil", "-view", jed_path, jedutil_part(jed_path)], capture_output=True, text=True)
     if v.returncode != 0 or "Equations:" not in v.stdout:
         failures.append("%s: jedutil failed: %s%s" % (where, v.stdout, v.stderr))
         return

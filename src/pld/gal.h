@@ -1,0 +1,39 @@
+// GAL devices: one array whose cells a mode (the SYN and AC0 fuses) and a
+// fuse or two a cell (AC1, XOR) configure. A configured mode is a plain
+// Device, so that the fitter and the simulator need not know GALs:
+//  - simple mode: a cell is a combinational output of all its rows, always
+//    enabled, or (AC1 = 1) an input on its feedback column;
+//  - complex mode: every cell combinational, its first row the enable term;
+//  - registered mode: a cell is a register (AC1 = 0) or (AC1 = 1) a
+//    combinational output whose first row is the enable term.
+// XOR = 1: the pin shows the OR; 0: its complement (an inverting cell).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pld/device.h"
+#include "pld/fuse_map.h"
+#include "pld/result.h"
+
+namespace pld {
+
+struct GalCell {
+    bool ac1 = false;
+    bool inverting = false;  // XOR = 0
+};
+
+// The mode's device with its cells configured, cells in the mode's order.
+Device gal_configure(const Device& mode, const std::vector<GalCell>& cells);
+
+// The configuration a fuse map programs, read from its mode and cell fuses.
+Result<Device> gal_from_fuses(const Device& gal, const FuseMap& fuses);
+
+// Sets the mode bits, each cell's AC1 and XOR fuses, every product term's
+// PTD fuse (all terms kept: unused rows are off through their intact
+// fuses) and the signature row (text, up to 8 bytes, most significant bit
+// first; the rest 0).
+void gal_program(const Device& gal, const Device& mode, const std::vector<GalCell>& cells,
+                 const std::string& signature, FuseMap& fuses);
+
+}  // namespace pld

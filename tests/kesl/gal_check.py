@@ -1,0 +1,157 @@
+"""KESL --gal and the GAL devices, end to end, against independent readers:
+every design of the demo kit and of the tests compiles with --gal, jedutil
+(Debian's mame-tools) reads NAME.GAL.JED as the design's logic output by
+output, and TOVA passes the same vectors on the PAL's and the GAL's fuse map.
+A table of small designs forces each GAL mode; one fits no mode.
+
+    python3 gal_check.py KESL TOVA KIT_DIR DESIGNS_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from jedutil_check import verify  # noqa: E402
+
+HEAD = "TITLE t\nDEVICE %s\nPINS\n"
+
+# (name, device, pins and equations, mode the listing must name, reason words)
+MODES = [
+    ("SIMPLE", "G16V8", "A=2 B=3 C=1 D=11 E=19 Y=18 !Z=15 W=16\nEQUATIONS\nY = A & B # C & D # E\n"
+     "Z = A # B # C # D # E # Y # A & B & C\nE = A ^ B\nW = !A & !B\n", "simple mode", "combinational outputs only"),
+    # An active-high OR of eight terms: no cell of eight rows takes its
+    # complement, so only the XOR fuse makes it fit.
+    ("WIDE", "G20V8", "A=2 B=3 C=4 D=5 E=6 F=7 G=8 H=9 Y=16\nEQUATIONS\n"
+     "Y = A & B # C & D # E & F # G & H # A & C # B & D # E & G # F & H\n", "simple mode", "combinational"),
+    ("COMPLEX", "G16V8", "A=2 B=3 EN=1 Y=19 Z=17\nEQUATIONS\nY = A & B\nY.OE = EN\nZ = A # B\n",
+     "complex mode", "Y.OE needs an enable term"),
+    # Pin 15 is read back: simple mode has no feedback there.
+    ("FEEDBK", "G16V8", "A=2 B=3 Y=15 Z=14\nEQUATIONS\nY = A & B\nZ = Y # A\n", "complex mode",
+     "simple mode cannot take it"),
+    ("REG", "G20V8", "CLK=1 A=2 B=3 !OE=13 Q=17 Y=22\nEQUATIONS\nQ := A & !Q # B\nY = Q & A\nY.OE = B\n",
+     "registered mode", "Q := needs a register"),
+    # Pin 19 read back with an enable term: complex mode has no feedback there.
+    ("OUTER", "G16V8", "A=2 B=3 Y=19 Z=18\nEQUATIONS\nY = A & B\nY.OE = A\nZ = Y & B\n",
+     "registered mode", "complex mode cannot take it"),
+]
+
+# Registered and read on pin 1, the clock in registered mode.
+NO_MODE = ("NOMODE", "G16V8", "CLK=1 A=2 Q=17 Y=16\nEQUATIONS\nQ := A\nY = A & CLK\n")
+
+
+def design_text(device, body):
+    """The design file: the first line of body lists the pins, NAME=PIN."""
+    decls, rest = body.split("\n", 1)
+    pins = "".join("%s = %s\n" % tuple(d.split("=")) for d in decls.split())
+    return HEAD % device + pins + rest + "END\n"
+
+
+def run(cmd, cwd):
+    return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True)
+
+
+def tova_vectors(tova, tmp, name, failures):
+    """The .SI passes on both maps; then a flipped XOR fuse of the GAL map must fail it."""
+    for extra in ([], ["--gal"]):
+        r = run([tova, "-l"] + extra + [name + ".SI"], tmp)
+        if r.returncode != 0 or " 0 failed" not in r.stdout:
+            failures.append("%s: TOVA %s: %s%s" % (name, extra, r.stdout, r.stderr))
+    abs_path = os.path.join(tmp, name + ".GAL.ABS")
+    text = open(abs_path).read()
+    base = 2048 if "fuses 2194" in text else 2560
+    rows = re.findall(r"^L(\d+) ([01]+)$", text, re.M)
+    fuses = {}
+    for start, bits in rows:
+        for k, b in enumerate(bits):
+            fuses[int(start) + k] = b
+    # Flip the XOR fuse of every cell: the pins then show the complements.
+    lines = []
+    for line in text.splitlines():
+        m = re.match(r"^L(\d+) ([01]+)$", line)
+        if m:
+            start, bits = int(m.group(1)), list(m.group(2))
+            for k in range(len(bits)):
+                if base <= start + k < base + 8:
+                    bits[k] = "1" if bits[k] == "0" else "0"
+            line = "L%s %s" % (m.group(1), "".join(bits))
+        elif line.startswith("checksum"):
+            continue
+        lines.append(line)
+    open(abs_path, "w").write("\n".join(lines) + "\n")
+    r = run([tova] + ["--gal", name + ".SI"], tmp)
+    if r.returncode != 1:
+        failures.append("%s: TOVA on the GAL map with its XOR fuses flipped exits %d: %s%s"
+                        % (name, r.returncode, r.stdout, r.stderr))
+
+
+def check_design(kesl, tova, path, failures):
+    name = os.path.splitext(os.path.basename(path))[0]
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy(path, tmp)
+        si = os.path.splitext(path)[0] + ".SI"
+        if os.path.exists(si):
+            shutil.copy(si, tmp)
+        device = re.search(r"^\s*DEVICE\s+(\w+)", open(path).read(), re.M | re.I).group(1).upper()
+        for level in ("m0", "m1", "m3"):
+            r = run([kesl, "-ja" + level, "--gal", name], tmp)
+            gal = os.path.join(tmp, name + ".GAL.JED")
+            if device == "P20L10":
+                if r.returncode != 1 or "P20L10 has no GAL replacement" not in r.stderr or os.path.exists(gal):
+                    failures.append("%s: --gal on P20L10 gave %d: %s" % (name, r.returncode, r.stderr))
+                if not os.path.exists(os.path.join(tmp, name + ".JED")):
+                    failures.append("%s: --gal on P20L10 lost the PAL's JED" % name)
+                return
+            if r.returncode != 0:
+                failures.append("%s %s: KESL --gal failed: %s" % (name, level, r.stderr))
+                return
+            verify(path, os.path.join(tmp, name + ".JED"), name + " " + level + " PAL", failures)
+            verify(path, gal, name + " " + level + " GAL", failures)
+        if os.path.exists(si):
+            tova_vectors(tova, tmp, name, failures)
+
+
+def check_modes(kesl, failures):
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, device, body, mode, why in MODES:
+            path = os.path.join(tmp, name + ".PLD")
+            open(path, "w").write(design_text(device, body))
+            r = run([kesl, "-jl", name], tmp)
+            if r.returncode != 0:
+                failures.append("%s: KESL failed: %s" % (name, r.stderr))
+                continue
+            listing = open(os.path.join(tmp, name + ".LST")).read()
+            line = next((l for l in listing.splitlines() if " mode" in l and device in l), "")
+            if mode not in line or why not in line:
+                failures.append("%s: listing says %r, not %s (%s)" % (name, line, mode, why))
+            verify(path, os.path.join(tmp, name + ".JED"), name, failures)
+        name, device, body = NO_MODE
+        open(os.path.join(tmp, name + ".PLD"), "w").write(design_text(device, body))
+        r = run([kesl, "-j", name], tmp)
+        if (r.returncode != 1 or "no mode of G16V8 takes this design" not in r.stderr
+                or "in registered mode: CLK" not in r.stderr or os.path.exists(os.path.join(tmp, name + ".JED"))):
+            failures.append("%s: %d %s" % (name, r.returncode, r.stderr))
+
+
+def main():
+    kesl, tova = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    kit, designs = sys.argv[3], sys.argv[4]
+    os.environ["ZRMLIB"] = os.path.join(os.path.abspath(kit), "ZRM.DL")
+    failures = []
+    paths = [os.path.join(kit, "demo", f) for f in sorted(os.listdir(os.path.join(kit, "demo")))
+             if f.upper().endswith(".PLD")]
+    paths += [os.path.join(designs, f) for f in sorted(os.listdir(designs)) if f.upper().endswith(".PLD")]
+    for p in paths:
+        check_design(kesl, tova, p, failures)
+    check_modes(kesl, failures)
+    for f in failures:
+        print("FAIL", f)
+    print("%d designs and %d mode cases: %s" % (len(paths), len(MODES) + 1,
+                                               "ok" if not failures else "%d failures" % len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
