@@ -1,9 +1,12 @@
 // Test support: a clean program state on the headless display.
 #include "support/test_support.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +133,31 @@ std::string TempDir::dir(const std::string& name) const {
     const std::string full = path + "/" + name;
     std::filesystem::create_directories(full);
     return full;
+}
+
+void as_unprivileged(const std::vector<std::string>& dirs, const std::function<void()>& body) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
+        for (const std::string& dir : dirs) {
+            ::lchown(dir.c_str(), kNobody, kNobody);
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+                ::lchown(e.path().c_str(), kNobody, kNobody);
+        }
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(3);
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: checks failed as the unprivileged user; 3: root could not be dropped";
 }
 
 }  // namespace zt

@@ -2,6 +2,7 @@
 // display in a clean state, and temporary directories.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ int run_program(Headless& h, const std::vector<std::string>& args = {},
 // rows as UTF-8 glyphs, then the 25 rows of attributes as hex pairs.
 // GENERATE=1 in the environment rewrites the file instead.
 ::testing::AssertionResult matches_golden(const std::string& name);
+
+// Runs body in a child process as an unprivileged user, so that file
+// permissions bind it: as nobody (65534) when the tests run as root, to
+// whom the directories in dirs are given first. The child's failed checks
+// fail the calling test.
+void as_unprivileged(const std::vector<std::string>& dirs, const std::function<void()>& body);
 
 // A fresh directory under /tmp, removed with its contents at the end; the
 // process's current directory is moved into it while `enter` is set.

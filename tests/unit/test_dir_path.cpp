@@ -99,9 +99,10 @@ TEST_F(PosixResolve, ExistsLeavesTheCurrentDirectory) {
 }
 
 TEST_F(PosixResolve, UnsearchableDirectoryDoesNotExist) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    ASSERT_EQ(chmod(sub.c_str(), 0600), 0);
-    EXPECT_EQ(dir_exists(sub), 0);
+    zt::as_unprivileged({t.path}, [&] {
+        ASSERT_EQ(chmod(sub.c_str(), 0600), 0);
+        EXPECT_EQ(dir_exists(sub), 0);
+    });
 }
 
 TEST(PathTail, KeepsTheEnd) {

@@ -126,25 +126,28 @@ TEST_F(DirRead, CapStopsTheReadWithTheEntriesSoFar) {
 }
 
 TEST_F(DirRead, UnreadableDirectoryIsEmpty) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     t.file("locked/a.pld");
-    ASSERT_EQ(chmod(at("locked").c_str(), 0300), 0);
-    std::string mask = "*.PLD";
-    EXPECT_EQ(dir_read(at("locked/"), mask, 0x11), 0);
-    EXPECT_EQ(mask, "*.*");
-    EXPECT_TRUE(dir_entries.empty());
+    zt::as_unprivileged({t.path}, [&] {
+        ASSERT_EQ(chmod(at("locked").c_str(), 0300), 0);
+        std::string mask = "*.PLD";
+        EXPECT_EQ(dir_read(at("locked/"), mask, 0x11), 0);
+        EXPECT_EQ(mask, "*.*");
+        EXPECT_TRUE(dir_entries.empty());
+    });
 }
 
 TEST_F(DirRead, ReadOnlyFilesAreMarked) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     t.file("ro.pld");
     t.file("rw.pld");
-    ASSERT_EQ(chmod(at("ro.pld").c_str(), 0444), 0);
-    std::string name;
-    ASSERT_EQ(dir_find(at("ro.pld"), name, 0x01, 0), 1);
-    EXPECT_EQ(dir_found_attr, plat::kAttrReadOnly);
-    ASSERT_EQ(dir_find(at("rw.pld"), name, 0x01, 0), 1);
-    EXPECT_EQ(dir_found_attr, 0);
+    zt::as_unprivileged({t.path}, [&] {
+        ASSERT_EQ(chmod(at("ro.pld").c_str(), 0444), 0);
+        ASSERT_EQ(chmod(at("rw.pld").c_str(), 0644), 0);
+        std::string name;
+        ASSERT_EQ(dir_find(at("ro.pld"), name, 0x01, 0), 1);
+        EXPECT_EQ(dir_found_attr, plat::kAttrReadOnly);
+        ASSERT_EQ(dir_find(at("rw.pld"), name, 0x01, 0), 1);
+        EXPECT_EQ(dir_found_attr, 0);
+    });
 }
 
 // The read-only bit of listed files as each kind of user sees it: the
