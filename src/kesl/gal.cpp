@@ -66,7 +66,8 @@ std::string gal_for(const std::string& pal) {
     return {};
 }
 
-GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& options, const std::string& name) {
+GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& options,
+               const std::string& name) {
     GalFit g;
     const pld::Device& any_mode = gal.modes.front();
     std::vector<PinUse> uses(any_mode.outputs.size());
@@ -82,7 +83,9 @@ GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& o
         uses[i].read = read.count(upper(uses[i].decl->name)) != 0;
         for (const Equation& eq : design.equations) {
             if (upper(eq.name) != upper(uses[i].decl->name)) continue;
-            (eq.kind == EqKind::Comb ? uses[i].comb : eq.kind == EqKind::Reg ? uses[i].reg : uses[i].enable) = &eq;
+            (eq.kind == EqKind::Comb  ? uses[i].comb
+             : eq.kind == EqKind::Reg ? uses[i].reg
+                                      : uses[i].enable) = &eq;
         }
     }
     for (const Equation& eq : design.equations) {
@@ -137,13 +140,15 @@ GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& o
         else if (m == "simple")
             g.why = "simple mode: combinational outputs only, always enabled";
         else
-            g.why = m + " mode: " + failed.front().first + " mode cannot take it (" + first_error(failed.front().second) + ")";
+            g.why = m + " mode: " + failed.front().first + " mode cannot take it (" +
+                    first_error(failed.front().second) + ")";
         return g;
     }
     g.diagnostics.push_back({0, 0, false, "no mode of " + gal.name + " takes this design:"});
     for (const auto& [m, fit] : failed)
         for (const Diagnostic& d : fit.diagnostics)
-            if (!d.warning) g.diagnostics.push_back({d.line, d.column, false, "in " + m + " mode: " + d.message});
+            if (!d.warning)
+                g.diagnostics.push_back({d.line, d.column, false, "in " + m + " mode: " + d.message});
     return g;
 }
 

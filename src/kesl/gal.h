@@ -19,11 +19,12 @@ struct GalFit {
     const pld::Device* mode = nullptr;    // nullptr when no mode takes the design
     std::vector<pld::GalCell> cells;
     Fit fit;
-    std::string why;  // the mode chosen and why, for the listing
+    std::string why;                      // the mode chosen and why, for the listing
     std::vector<Diagnostic> diagnostics;  // when no mode takes it: each mode's reasons
 };
 
-GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& options, const std::string& name);
+GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& options,
+               const std::string& name);
 
 // The GAL that takes a PAL's place in its socket, "" when there is none.
 std::string gal_for(const std::string& pal);

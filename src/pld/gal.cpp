@@ -42,7 +42,8 @@ Result<Device> gal_from_fuses(const Device& gal, const FuseMap& fuses) {
         if (!match) continue;
         std::vector<GalCell> cells;
         for (const OutputCell& out : m.outputs)
-            cells.push_back({field_bit(out.fields, "ac1", fuses) == 1, field_bit(out.fields, "xor", fuses) == 0});
+            cells.push_back(
+                {field_bit(out.fields, "ac1", fuses) == 1, field_bit(out.fields, "xor", fuses) == 0});
         return gal_configure(m, cells);
     }
     return Error{"", 0, 0, "the mode fuses of the " + gal.name + " map select none of its modes"};
@@ -54,7 +55,8 @@ void gal_program(const Device& gal, const Device& mode, const std::vector<GalCel
     for (size_t i = 0; i < mode.outputs.size(); ++i) {
         const GalCell cell = i < cells.size() ? cells[i] : GalCell{};
         const OutputCell& out = mode.outputs[i];
-        if (const auto it = out.fields.find("ac1"); it != out.fields.end()) fuses.set(it->second.first, cell.ac1);
+        if (const auto it = out.fields.find("ac1"); it != out.fields.end())
+            fuses.set(it->second.first, cell.ac1);
         if (const auto it = out.fields.find("xor"); it != out.fields.end())
             fuses.set(it->second.first, !cell.inverting);
     }
