@@ -6,7 +6,7 @@ add_executable(ovlpack ${CMAKE_SOURCE_DIR}/tools/ovlpack.cpp ${CMAKE_SOURCE_DIR}
                        ${CMAKE_SOURCE_DIR}/src/platform/file_io.cpp)
 target_include_directories(ovlpack PRIVATE ${CMAKE_SOURCE_DIR}/src)
 add_executable(msgc ${CMAKE_SOURCE_DIR}/tools/msgc.cpp ${CMAKE_SOURCE_DIR}/tools/msg_compile.cpp
-                    ${CMAKE_SOURCE_DIR}/src/platform/file_io.cpp)
+                    ${CMAKE_SOURCE_DIR}/src/platform/file_io.cpp ${CMAKE_SOURCE_DIR}/src/screen/fmt_conv.cpp)
 target_include_directories(msgc PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 set(ZIDEZ_KIT_DIR ${CMAKE_BINARY_DIR})

@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 
+#include "screen/fmt_conv.h"
+
 namespace {
 
 constexpr size_t kBlockMax = 255;
@@ -80,34 +82,16 @@ std::string quoted(std::string_view s) {
     return text;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Skips a width or precision at i; a '*' takes an argument.
-void skip_count(const std::string& f, size_t& i, int& n) {
-    if (i < f.size() && f[i] == '*') {
-        ++n;
-        ++i;
-        return;
-    }
-    while (i < f.size() && is_digit(f[i])) ++i;
-}
-
-// Counts the conversions of a format, refusing any the formatter lacks.
+// Counts the arguments of a format, refusing any conversion the formatter
+// would not fill from an argument (only a bare %% prints a '%').
 int conversions(const std::string& f) {
-    int n = 0;
-    for (size_t i = 0; i < f.size(); ++i) {
-        if (f[i] != '%') continue;
-        if (++i < f.size() && f[i] == '%') continue;
-        if (i < f.size() && f[i] == '-') ++i;
-        if (i < f.size() && f[i] == '0') ++i;
-        skip_count(f, i, n);
-        if (i < f.size() && f[i] == '.') skip_count(f, ++i, n);
-        if (i < f.size() && (f[i] == 'l' || f[i] == 'h')) ++i;
-        if (i >= f.size() || std::string_view("cduoxs").find(f[i]) == std::string_view::npos)
+    for (size_t i = f.find('%'); i != std::string::npos; i = f.find('%', i)) {
+        const FmtConv c = fmt_parse_conv(f, i);
+        if (c.kind != FmtConv::Kind::Value && c.kind != FmtConv::Kind::Percent)
             throw Fault{"'%' must start one of %c %d %u %o %x %s, or be written %%"};
-        ++n;
+        i = c.end;
     }
-    return n;
+    return fmt_count_args(f);
 }
 
 // One text line of a record: its encoded bytes and its conversion count.

@@ -1,14 +1,15 @@
 // The system's own formatter: %c %d %u %o %x %s with '-', '0', width,
-// precision ('*' too) and the 'l'/'h' size letters. The precision cuts
-// numbers as it cuts texts; an unknown conversion prints itself.
+// precision ('*' too) and the 'l'/'h' size letters, parsed by fmt_conv. The
+// precision cuts numbers as it cuts texts; an unknown conversion prints itself.
 #include "screen/fmt.h"
 
 #include <algorithm>
 
+#include "screen/fmt_conv.h"
+
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
-constexpr int kMaxCount = 32767;        // a width or precision is a 16-bit int
 constexpr size_t kMaxOutput = 0x10000;  // far beyond any screen line
 
 struct ArgReader {
@@ -29,19 +30,6 @@ struct Conversion {
     bool is_long = false;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads a run of digits or '*' at pos; advances pos.
-int read_count(std::string_view f, size_t& pos, ArgReader& args) {
-    if (pos < f.size() && f[pos] == '*') {
-        ++pos;
-        return args.take_int();
-    }
-    int n = 0;
-    while (pos < f.size() && is_digit(f[pos])) n = std::min(n * 10 + (f[pos++] - '0'), kMaxCount);
-    return n;
-}
-
 // The text of one numeric conversion; a missing or text argument prints nothing.
 std::string number_text(char conv, const Conversion& flags, const FmtArg* arg) {
     if (!arg || arg->kind == FmtArg::Kind::Text) return {};
@@ -50,6 +38,15 @@ std::string number_text(char conv, const Conversion& flags, const FmtArg* arg) {
     if (!flags.is_long) value = (conv == 'd') ? static_cast<uint32_t>(static_cast<int16_t>(value)) : (value & 0xFFFF);
     const int base = conv == 'd' ? -10 : conv == 'o' ? 8 : conv == 'x' ? 16 : 10;
     return fmt_number(value, base, flags.is_long || conv == 'd' ? 4 : size);
+}
+
+// The text of one c d u o x s conversion; a missing argument, or one of the
+// other kind, prints nothing.
+std::string value_text(char conv, const Conversion& flags, const FmtArg* arg) {
+    if (conv == 's') return (arg && arg->kind == FmtArg::Kind::Text) ? arg->text : std::string();
+    if (conv != 'c') return number_text(conv, flags, arg);
+    if (!arg || arg->kind == FmtArg::Kind::Text || (arg->num & 0xFF) == 0) return {};
+    return std::string(1, static_cast<char>(arg->num & 0xFF));
 }
 
 void emit(std::string& out, std::string text, const Conversion& flags) {
@@ -97,43 +94,27 @@ std::string fmt_format(std::string_view f, std::span<const FmtArg> list) {
     ArgReader args{list};
     size_t pos = 0;
     while (pos < f.size() && f[pos] != '\0' && out.size() < kMaxOutput) {
-        char c = f[pos++];
-        if (c != '%') {
-            out += c;
+        if (f[pos] != '%') {
+            out += f[pos++];
             continue;
         }
-        if (pos >= f.size()) break;  // a '%' that ends the format
+        const FmtConv conv = fmt_parse_conv(f, pos);
+        if (conv.kind == FmtConv::Kind::Cut) break;  // a '%' cut short ends the format
+        pos = conv.end;
         Conversion flags;
-        if (f[pos] == '-') { flags.left = true; ++pos; }
-        if (pos < f.size() && f[pos] == '0') { flags.pad = '0'; ++pos; }
-        flags.width = read_count(f, pos, args);
-        if (pos < f.size() && f[pos] == '.') {
-            ++pos;
-            flags.precision = read_count(f, pos, args);
+        flags.left = conv.left;
+        flags.pad = conv.zero ? '0' : ' ';
+        flags.is_long = conv.is_long;
+        if (conv.kind != FmtConv::Kind::Value) {
+            // A letter that is no conversion prints itself and takes no argument.
+            flags.width = conv.width;
+            if (conv.has_precision) flags.precision = conv.precision;
+            emit(out, std::string(1, conv.letter), flags);
+            continue;
         }
-        if (pos < f.size() && (f[pos] == 'l' || f[pos] == 'h')) flags.is_long = f[pos++] == 'l';
-        if (pos >= f.size() || f[pos] == '\0') break;
-        char conv = f[pos++];
-        std::string text;
-        switch (conv) {
-        case 'd': case 'u': case 'o': case 'x':
-            text = number_text(conv, flags, args.take());
-            break;
-        case 's': {
-            const FmtArg* a = args.take();
-            if (a && a->kind == FmtArg::Kind::Text) text = a->text;
-            break;
-        }
-        case 'c': {
-            const FmtArg* a = args.take();
-            if (a && a->kind != FmtArg::Kind::Text && (a->num & 0xFF) != 0) text = std::string(1, static_cast<char>(a->num & 0xFF));
-            break;
-        }
-        default:
-            text = std::string(1, conv);
-            break;
-        }
-        emit(out, std::move(text), flags);
+        flags.width = conv.width_star ? args.take_int() : conv.width;
+        if (conv.has_precision) flags.precision = conv.precision_star ? args.take_int() : conv.precision;
+        emit(out, value_text(conv.letter, flags, args.take()), flags);
     }
     if (out.size() > kMaxOutput) out.resize(kMaxOutput);
     return out;

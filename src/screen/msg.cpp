@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/file_io.h"
+#include "screen/fmt_conv.h"
 #include "screen/vid.h"
 #include "screen/win.h"
 #include "settings/settings.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr int kBoxTop = 3, kBoxBottom = 15, kBoxLeft = 10, kBoxRight = 69;
 
 bool in_range(int n, int lo, int hi) { return n >= lo && n <= hi; }
-
-// Conversions in a line: each '%' not followed by a second '%'.
-int count_conversions(std::string_view text) {
-    int n = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') continue;
-        if (i + 1 < text.size() && text[i + 1] == '%') ++i;
-        else ++n;
-    }
-    return n;
-}
 
 // Draws the lines of the text block found by msg_find.
 void show_lines(bool clear, std::initializer_list<FmtArg> args) {
@@ -61,7 +51,7 @@ void show_lines(bool clear, std::initializer_list<FmtArg> args) {
         const uint8_t attr = style == 7 ? win_of(PANE_MESSAGE).text_attr : win_text_attr(PANE_MESSAGE, style);
         const int col = win_align_column(PANE_MESSAGE, align, static_cast<int>(msg_line_buffer.size()));
         if (col >= 0) vid_put_string(win_of(PANE_MESSAGE).top + row, col, attr, msg_line_buffer);
-        k += static_cast<size_t>(count_conversions(format));
+        k += static_cast<size_t>(fmt_count_args(format));
     }
 }
 
