@@ -38,6 +38,7 @@ struct Screen {
     std::vector<std::pair<int, const char*>> macros = {};  // F6..F10 slot and text
     bool with_document = true;                             // VADO.DOC in the directory
     int command_result = 0;                                // what a command run returns (-1: cannot start)
+    bool mono = false;                                     // a monochrome display
 };
 
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
@@ -70,7 +71,7 @@ protected:
 
 TEST_P(Golden, ScreenMatches) {
     const Screen& s = GetParam();
-    zt::Headless h;
+    zt::Headless h(s.mono);
     h.command_result = s.command_result;
     for (const auto& [slot, text] : s.macros) settings.macro_texts[static_cast<size_t>(slot)] = text;
     for (uint16_t k : s.keys) h.keys({k});
@@ -107,6 +108,10 @@ const Screen kScreens[] = {
     {"NoCommandProcessor",    seq("t"),                   "no_command_processor", {}, true, -1},
     {"MacroAbortBox",         seq(kF9),                   "macro_abort_box", {{3, "^Xd"}}},
     {"MacroLoopNotice",       seq(kF6),                   "macro_loop_notice", {{0, "^F6"}}},
+    // Monochrome: every window grey, titles and bars reversed, boxes too.
+    {"BrowserMono",           seq("e"),                   "browser_mono", {}, true, 0, true},
+    {"ViewerHelp1Mono",       seq("h", kF1),              "viewer_help_1_mono", {}, true, 0, true},
+    {"MacroAbortBoxMono",     seq(kF9),                   "macro_abort_box_mono", {{3, "^Xd"}}, true, 0, true},
 };
 // clang-format on
 
