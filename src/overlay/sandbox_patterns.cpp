@@ -345,7 +345,7 @@ int find_aux(lua_State* L, bool find) {
         if (hit) {
             const char* h = static_cast<const char*>(hit);
             lua_pushinteger(L, h - s + 1);
-            lua_pushinteger(L, static_cast<lua_Integer>(h - s + lp));
+            lua_pushinteger(L, static_cast<lua_Integer>(h - s) + static_cast<lua_Integer>(lp));
             return 2;
         }
         luaL_pushfail(L);
