@@ -39,6 +39,7 @@ struct Screen {
     bool with_document = true;                             // VADO.DOC in the directory
     int command_result = 0;                                // what a command run returns (-1: cannot start)
     bool mono = false;                                     // a monochrome display
+    const char* machine_id = nullptr;                      // ZIDEZ_MACHINE_ID, or unset
 };
 
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
@@ -55,7 +56,10 @@ protected:
     void SetUp() override {
         std::filesystem::current_path(work);
         setenv("PATH", work.c_str(), 1);
-        unsetenv("ZIDEZ_MACHINE_ID");
+        if (GetParam().machine_id)
+            setenv("ZIDEZ_MACHINE_ID", GetParam().machine_id, 1);
+        else
+            unsetenv("ZIDEZ_MACHINE_ID");
         std::string doc;
         for (int i = 1; i <= 30; ++i) doc += "Line " + std::to_string(i) + " of the kit document.\n";
         if (GetParam().with_document) root.file("fixed-directory-for-goldens/VADO.DOC", doc);
@@ -66,6 +70,7 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(saved_cwd);
         setenv("PATH", saved_path.c_str(), 1);
+        unsetenv("ZIDEZ_MACHINE_ID");
     }
 };
 
@@ -87,6 +92,8 @@ TEST_P(Golden, ScreenMatches) {
 
 // clang-format off
 const Screen kScreens[] = {
+    // An unknown machine id: the question before the menu.
+    {"MachineQuestion",       seq(),                      "machine_question", {}, true, 0, false, "FB"},
     {"MainMenu",              seq(kLeft),                 "main_menu"},
     {"MainMenuOnQuit",        seq(kUp),                   "main_menu_quit_item"},
     {"QuitQuestion",          seq("q"),                   "quit_question"},
