@@ -24,6 +24,8 @@ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_C
     -DCMAKE_CXX_COMPILER=clang++ -DZIDEZ_WERROR=ON -DZIDEZ_TESTS=ON >/dev/null
 cmake --build build-clang -j "$jobs"
 
+# clang-tidy (bugprone-*, performance-*) finds nothing in zidez's sources.
+scripts/tidy.sh || status=1
 # The man page renders without a groff warning.
 scripts/check_man.sh || status=1
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1

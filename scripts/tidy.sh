@@ -12,4 +12,5 @@ if [ ${#files[@]} -eq 0 ]; then
     mapfile -t files < <(git ls-files 'src/*.cpp' | grep -Ev '^src/(pld|kesl|tova|tesk)/')
 fi
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 \
-    clang-tidy -p build --quiet --checks="$checks" --warnings-as-errors='*' 2>/dev/null
+    clang-tidy -p build --quiet --checks="$checks" --warnings-as-errors='*' \
+    --extra-arg=-Wno-unknown-warning-option 2>/dev/null

@@ -99,6 +99,37 @@ bool type_name(std::string& name) {
     return last == KEY_ENTER && !name.empty();
 }
 
+// The next key: the typed name's first character while a name is typed,
+// else a key read with the bar on the current entry; F1 shows the command
+// list and the key that dismisses it is the one returned.
+int next_key(bool typing, const std::string& name) {
+    if (typing) return static_cast<unsigned char>(name[0]);
+    DirEntry* current = dir_entry_at(dir_cursor);
+    if (current) dir_paint_entry(*current, true);
+    int key = dir_move_cursor();
+    if (current) dir_paint_entry(*current, false);
+    if (key == KEY_F1) {
+        kbd_flush();
+        key = dir_show_commands();
+        dir_show_help();
+    }
+    return key;
+}
+
+// Enter on the current entry: a directory is entered (true: read it), a
+// file is picked and no entry picks nothing (done is set for both).
+bool enter_entry(const DirEntry* current, std::string& path, std::string& name, bool& done) {
+    if (current && current->is_dir()) {
+        move_to(std::string(current->name), path);
+        current_path = path;
+        name.clear();
+        return true;
+    }
+    name = current ? std::string(current->name) : std::string();
+    done = true;
+    return false;
+}
+
 }  // namespace
 
 int dir_browse(std::string& path, std::string& mask, std::string& name) {
@@ -112,35 +143,11 @@ int dir_browse(std::string& path, std::string& mask, std::string& name) {
             read_and_draw(path, mask);
             read = false;
         }
+        const int key = next_key(typing, name);
         DirEntry* current = dir_entry_at(dir_cursor);
-        int key;
-        if (!typing) {
-            if (current) dir_paint_entry(*current, true);
-            key = dir_move_cursor();
-            if (current) dir_paint_entry(*current, false);
-            current = dir_entry_at(dir_cursor);
-            if (key == KEY_F1) {
-                kbd_flush();
-                key = dir_show_commands();
-                dir_show_help();
-            }
-        } else {
-            key = static_cast<unsigned char>(name[0]);
-        }
         switch (key) {
         case KEY_ENTER:
-            if (!current) {
-                name.clear();
-                done = true;
-            } else if (current->is_dir()) {
-                read = true;
-                move_to(std::string(current->name), path);
-                current_path = path;
-                name.clear();
-            } else {
-                name = current->name;
-                done = true;
-            }
+            read = enter_entry(current, path, name, done);
             break;
         case KEY_ESC:
             name.clear();

@@ -108,7 +108,8 @@ void read_from_command_file(size_t max) {
 int kbd_edit_line(std::string& text, size_t max, int pane) {
     int last = 0;
     while (text.size() < max) {
-        last = static_cast<int8_t>(kbd_get_key() & 0xFF);
+        const int ascii = kbd_get_key() & 0xFF;
+        last = ascii < 0x80 ? ascii : ascii - 0x100;  // the byte as a signed char
         if (last == KEY_BACKSPACE) {
             if (!text.empty()) {
                 text.pop_back();

@@ -209,6 +209,45 @@ const char* match_item(MatchState* ms, const char* s, const char* p, bool& again
     }
 }
 
+// An escape item at p: %b, %f, a back reference, or an escaped class
+// handled as any other item.
+const char* match_escape(MatchState* ms, const char* s, const char* p, bool& again, const char*& next) {
+    switch (pat(ms, p + 1)) {
+    case 'b':
+        s = match_balance(ms, s, p + 2);
+        if (s) {
+            next = p + 4;
+            again = true;
+        }
+        break;
+    case 'f': {
+        const char* q = p + 2;
+        if (pat(ms, q) != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");
+        const char* ep = class_end(ms, q);
+        const int previous = (s == ms->src_init) ? 0 : static_cast<unsigned char>(*(s - 1));
+        if (!bracket_matches(ms, previous, q, ep - 1) && bracket_matches(ms, src(ms, s), q, ep - 1)) {
+            next = ep;
+            again = true;
+        } else {
+            s = nullptr;
+        }
+        break;
+    }
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+        s = match_capture(ms, s, pat(ms, p + 1));
+        if (s) {
+            next = p + 2;
+            again = true;
+        }
+        break;
+    default:
+        s = match_item(ms, s, p, again, next);
+        break;
+    }
+    return s;
+}
+
 const char* match(MatchState* ms, const char* s, const char* p) {
     if (ms->depth-- == 0) luaL_error(ms->L, "pattern too complex");
     while (s && p != ms->p_end) {
@@ -230,39 +269,7 @@ const char* match(MatchState* ms, const char* s, const char* p) {
             s = match_item(ms, s, p, again, next);
             break;
         case kEsc:
-            switch (pat(ms, p + 1)) {
-            case 'b':
-                s = match_balance(ms, s, p + 2);
-                if (s) {
-                    next = p + 4;
-                    again = true;
-                }
-                break;
-            case 'f': {
-                const char* q = p + 2;
-                if (pat(ms, q) != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");
-                const char* ep = class_end(ms, q);
-                const int previous = (s == ms->src_init) ? 0 : static_cast<unsigned char>(*(s - 1));
-                if (!bracket_matches(ms, previous, q, ep - 1) && bracket_matches(ms, src(ms, s), q, ep - 1)) {
-                    next = ep;
-                    again = true;
-                } else {
-                    s = nullptr;
-                }
-                break;
-            }
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
-                s = match_capture(ms, s, pat(ms, p + 1));
-                if (s) {
-                    next = p + 2;
-                    again = true;
-                }
-                break;
-            default:
-                s = match_item(ms, s, p, again, next);
-                break;
-            }
+            s = match_escape(ms, s, p, again, next);
             break;
         default:
             s = match_item(ms, s, p, again, next);
@@ -338,7 +345,7 @@ int find_aux(lua_State* L, bool find) {
         if (hit) {
             const char* h = static_cast<const char*>(hit);
             lua_pushinteger(L, h - s + 1);
-            lua_pushinteger(L, static_cast<lua_Integer>(h - s + lp));
+            lua_pushinteger(L, static_cast<lua_Integer>(h - s) + static_cast<lua_Integer>(lp));
             return 2;
         }
         luaL_pushfail(L);

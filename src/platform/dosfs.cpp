@@ -397,7 +397,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMin = 32 * 1024, kMax = 1024 * 1024;
+    static constexpr size_t kMin = size_t{32} * 1024, kMax = size_t{1024} * 1024;
     int fd_;
     size_t size_;
     std::unique_ptr<char[]> buffer_;
@@ -419,7 +419,7 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
     if (to.opened) to.opened(d.fd);
     const MaskTest test(d.mask);
     Spare spare;
-    if (fallback && fell_back) {
+    if (fallback && fell_back != nullptr) {
         spare.state = Spare::Keeping;
         spare.test = std::make_unique<MaskTest>(*fallback);
     }

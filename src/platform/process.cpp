@@ -269,7 +269,10 @@ ProgramState program_state(const std::string& name) {
         size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
         const std::string dir = end > start ? path.substr(start, end - start) : ".";
-        const ProgramState s = state_of(dir + "/" + name);
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += name;
+        const ProgramState s = state_of(candidate);
         if (s == ProgramState::Runnable) return s;
         if (s == ProgramState::NotExecutable) best = s;
         start = end + 1;

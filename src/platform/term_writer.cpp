@@ -260,8 +260,9 @@ std::string render_frame(const Frame* prev, const Frame& next, const TermCaps& c
     RowWriter w{caps, out};
     bool drawn = false;
     for (int row = std::max(0, -vp.top); row < kRows; ++row) {
-        const Cell* before = prev ? &prev->cells[row * kCols] : nullptr;
-        drawn |= draw_row(w, before, &next.cells[row * kCols], row, vp);
+        const size_t at = static_cast<size_t>(row) * kCols;
+        const Cell* before = prev ? &prev->cells[at] : nullptr;
+        drawn |= draw_row(w, before, &next.cells[at], row, vp);
     }
     w.finish();
 
@@ -301,7 +302,7 @@ std::string render_plain_text(const Frame& frame, const TermCaps& caps) {
     for (int row = 0; row <= last; ++row) {
         if (row > 0) out += "\r\n";
         const int end = row_end(row);
-        for (int col = 0; col < end; ++col) append_plain_glyph(out, &frame.cells[row * kCols], col, caps);
+        for (int col = 0; col < end; ++col) append_plain_glyph(out, &frame.cells[static_cast<size_t>(row) * kCols], col, caps);
     }
     append_move(out, frame.cursor_row, frame.cursor_col);
     return out;

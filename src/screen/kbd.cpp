@@ -37,7 +37,7 @@ KeyCode escape_key(char letter) {
     switch (letter) {
     case 'D': return KEY_DOWN;
     case 'E': return KEY_ESC;
-    case 'M': return KEY_ENTER;
+    case 'M':
     case 'R': return KEY_ENTER;
     case 'U': return KEY_UP;
     default: return 0;

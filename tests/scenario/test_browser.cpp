@@ -10,15 +10,14 @@
 #include "platform/display.h"
 #include "screen/win.h"
 #include "shell/shell.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 
 namespace {
 
 using plat::Cell;
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00,
-                   kRight = 0x4D00, kHome = 0x4700, kPgUp = 0x4900, kPgDn = 0x5100, kF1 = 0x3B00,
-                   kF3 = 0x3D00, kF4 = 0x3E00, kBackspace = 0x0E08;
+using namespace zt::keys;
 
 class Browser : public ::testing::Test {
 protected:

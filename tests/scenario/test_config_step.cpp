@@ -12,11 +12,12 @@
 #include "../../tools/ovl_pack.h"
 #include "device/device.h"
 #include "settings/settings.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 
 namespace {
 
-constexpr uint16_t kDown = 0x5000, kF7 = 0x4100;
+using namespace zt::keys;
 
 class ConfigStep : public ::testing::Test {
 protected:

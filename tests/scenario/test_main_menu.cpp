@@ -11,11 +11,12 @@
 #include "platform/process.h"
 #include "screen/win.h"
 #include "settings/settings.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 
 namespace {
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000;
+using namespace zt::keys;
 
 class MainMenu : public ::testing::Test {
 protected:
@@ -178,7 +179,7 @@ TEST_F(MainMenu, MissingShellBinaryIsReported) {
 
 TEST_F(MainMenu, DosShellRunsTheUsersShellAndRestoresTheHighlight) {
     setenv("SHELL", "/usr/local/bin/my shell", 1);
-    h.keys({kDown, kDown, kEsc, 0x2000});  // Esc starts a new pass on item 3
+    h.keys({kDown, kDown, kEsc, kAltD});  // Esc starts a new pass on item 3
     zt::run_program(h);
     ASSERT_EQ(h.commands, std::vector<std::string>{"'/usr/local/bin/my shell'"});
     const plat::Frame& handed = h.backend.suspended_frame();
@@ -195,7 +196,7 @@ TEST_F(MainMenu, DosShellRunsTheUsersShellAndRestoresTheHighlight) {
 
 TEST_F(MainMenu, DosShellDefaultsToBinSh) {
     unsetenv("SHELL");
-    h.keys({0x2000});
+    h.keys({kAltD});
     zt::run_program(h);
     EXPECT_EQ(h.commands, std::vector<std::string>{"/bin/sh"});
 }
@@ -203,7 +204,7 @@ TEST_F(MainMenu, DosShellDefaultsToBinSh) {
 // An F-key without a macro leaves the device label; a macro's text shows
 // in the frame while it plays and gives way to the label when it ends.
 TEST_F(MainMenu, DeviceLabelStaysOrComesBackAfterAMacro) {
-    for (uint16_t f : {0x4000, 0x4100, 0x4200, 0x4300, 0x4400}) {
+    for (uint16_t f : {kF6, kF7, kF8, kF9, kF10}) {
         zt::Headless again;
         again.keys({f});
         zt::run_program(again);
@@ -219,7 +220,7 @@ TEST_F(MainMenu, DeviceLabelStaysOrComesBackAfterAMacro) {
         EXPECT_EQ(played.row(24).substr(1, 40).find("^D^D"), std::string::npos);
         EXPECT_NE(played.row(24).substr(1, 40).find("Device = none"), std::string::npos) << played.row(24);
     };
-    played.keys({0x4300});
+    played.keys({kF9});
     zt::run_program(played);
     EXPECT_TRUE(seen_during);
 }
@@ -232,7 +233,7 @@ TEST_F(MainMenu, MacroAbortBoxReadsOnlyKeys) {
     settings.macro_texts[3] = "^Xd";  // unknown escape: the box asks; then X, then d
     const uint16_t click = plat::mouse_key(plat::MouseKind::Click, 4, 'A');
     ASSERT_EQ(click & 0xFF, 'A');
-    played.keys({0x4300, click, 'c'});
+    played.keys({kF9, click, 'c'});
     zt::run_program(played);
     EXPECT_NE(played.dump().find("ZRM16L8"), std::string::npos) << "the macro went on to the device list\n"
                                                                 << played.dump();
@@ -242,7 +243,7 @@ TEST_F(MainMenu, ConfiguredMacroDrivesTheDeviceList) {
     // The settings are what a configuration step would leave.
     zt::Headless fresh;
     settings.macro_texts[1] = "d3";
-    fresh.keys({0x4100});
+    fresh.keys({kF7});
     zt::run_program(fresh);
     EXPECT_EQ(current_device, "P16R6");
     EXPECT_NE(fresh.row(24).find("Device = P16R6"), std::string::npos);
@@ -257,7 +258,7 @@ TEST_F(MainMenu, SelfPlayingMacrosStopWithANotice) {
     for (const auto& loop : loops) {
         zt::Headless fresh;
         for (const auto& [slot, text] : loop) settings.macro_texts[static_cast<size_t>(slot)] = text;
-        fresh.keys({0x4000});
+        fresh.keys({kF6});
         zt::run_program(fresh);
         EXPECT_EQ(macro_active, 0) << loop[0].second;
         EXPECT_NE(fresh.row(5).find("Macro stopped:"), std::string::npos) << fresh.dump();
@@ -267,7 +268,7 @@ TEST_F(MainMenu, SelfPlayingMacrosStopWithANotice) {
     }
     zt::Headless chain;
     settings.macro_texts = {"^F7", "^F8", "^F9", "^F0", "d3"};
-    chain.keys({0x4000});
+    chain.keys({kF6});
     zt::run_program(chain);
     EXPECT_EQ(current_device, "P16R6");
 }

@@ -11,9 +11,12 @@
 #include "screen/vid.h"
 #include "screen/win.h"
 #include "settings/settings.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 
 namespace {
+
+using namespace zt::keys;
 
 // A clean current directory and PATH, so no kit file is found by accident.
 class Startup : public ::testing::Test {
@@ -85,7 +88,7 @@ TEST_F(Startup, GoldenScreens) {
 
 TEST_F(Startup, FirstKeyReplacesReportWithDescription) {
     zt::Headless h;
-    h.keys({0x4B00});  // Left: a key the main menu ignores
+    h.keys({kLeft});  // Left: a key the main menu ignores
     int waits = 0;
     h.backend.on_idle = [&] { ++waits; };
     zt::run_program(h);
@@ -96,7 +99,7 @@ TEST_F(Startup, FirstKeyReplacesReportWithDescription) {
 
 TEST_F(Startup, MonochromeDrawsEveryWindowInGreyWithReversedTitles) {
     zt::Headless h(true);
-    h.keys({0x5000});
+    h.keys({kDown});
     zt::run_program(h);
     EXPECT_EQ(cursor_start_line, 12);
     EXPECT_EQ(cursor_end_line, 13);

@@ -15,12 +15,13 @@
 #include "platform/display.h"
 #include "settings/settings.h"
 #include "shell/shell.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 #include "tools/tools.h"
 
 namespace {
 
-constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kF5 = 0x3F00;
+using namespace zt::keys;
 
 class Tools : public ::testing::Test {
 protected:

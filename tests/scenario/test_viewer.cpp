@@ -10,14 +10,13 @@
 
 #include "platform/display.h"
 #include "screen/win.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-constexpr uint16_t kEsc = 0x011B, kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
-constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
-constexpr uint16_t kCtrlHome = 0x7700, kCtrlEnd = 0x7500, kF1 = 0x3B00, kF2 = 0x3C00, kF4 = 0x3E00;
+using namespace zt::keys;
 constexpr uint16_t kHelp = 'h';
 
 // Keys to type, then what the screen must show when the program waits again.

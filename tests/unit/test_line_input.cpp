@@ -9,9 +9,12 @@
 #include "platform/display.h"
 #include "screen/vid.h"
 #include "screen/win.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 
 namespace {
+
+using namespace zt::keys;
 
 class LineInput : public ::testing::Test {
 protected:
@@ -55,7 +58,7 @@ TEST_F(LineInput, PromptEchoAndScroll) {
 }
 
 TEST_F(LineInput, ExtendedKeysAreIgnored) {
-    h.keys({0x4800, 0x3B00, 'o', 'k', 0x1C0D});
+    h.keys({kUp, kF1, 'o', 'k', kEnter});
     kbd_read_line(12);
     EXPECT_EQ(picked_path, "OK");
 }

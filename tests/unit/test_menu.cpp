@@ -7,15 +7,18 @@
 #include "screen/vid.h"
 #include "screen/win.h"
 #include "settings/settings.h"
+#include "support/keys.h"
 #include "support/test_support.h"
 
 namespace {
+
+using namespace zt::keys;
 
 const MenuItem kItems[] = {
     {'a', 1, 1, 1, {"one line"}},
     {'b', 2, 1, 3, {"three", "lines", "here"}},
     {'1', 3, 1, 8, {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8"}},
-    {0x3F00, 65, 1, 1, {""}},
+    {kF5, 65, 1, 1, {""}},
     {0, 0, 0, 1, {""}},
 };
 
@@ -54,15 +57,15 @@ TEST_P(MenuMoves, EndsOnItem) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuMoves,
     ::testing::Values(
-        MoveCase{1, {0x4800, 0x1C0D}, 3, 0},          // Up on the first wraps to the last
-        MoveCase{3, {0x5000, 0x1C0D}, 1, 0},          // Down on the last wraps to the first
-        MoveCase{1, {0x5000, 0x5000, 0x1C0D}, 3, 0},
-        MoveCase{2, {0x011B}, 2, 1},                  // Esc keeps the position
+        MoveCase{1, {kUp, kEnter}, 3, 0},             // Up on the first wraps to the last
+        MoveCase{3, {kDown, kEnter}, 1, 0},           // Down on the last wraps to the first
+        MoveCase{1, {kDown, kDown, kEnter}, 3, 0},
+        MoveCase{2, {kEsc}, 2, 1},                    // Esc keeps the position
         MoveCase{1, {'B'}, 2, 0},                     // upper case folds to lower
         MoveCase{1, {'b'}, 2, 0},
         MoveCase{1, {0x0011}, 3, 0},                  // Ctrl+Q | 0x20 is '1'
-        MoveCase{1, {0x4700, 'z', 0x4B00, 0x4D00, 0x1C0D}, 1, 0},  // unknown keys ignored
-        MoveCase{2, {0x3F00}, 65, 0}));               // F5 record
+        MoveCase{1, {kHome, 'z', kLeft, kRight, kEnter}, 1, 0},  // unknown keys ignored
+        MoveCase{2, {kF5}, 65, 0}));                  // F5 record
 
 TEST_F(Menu, DescriptionLinesAreCentredByCount) {
     current_item = 2;
@@ -71,7 +74,7 @@ TEST_F(Menu, DescriptionLinesAreCentredByCount) {
         EXPECT_NE(h.row(7).find("lines"), std::string::npos);
         EXPECT_NE(h.row(8).find("here"), std::string::npos);
         h.backend.on_idle = nullptr;
-        h.keys({0x011B});
+        h.keys({kEsc});
     };
     menu_select(3, kItems, 1);
 }
@@ -82,7 +85,7 @@ TEST_F(Menu, EightLinesStartOnRowTwo) {
         EXPECT_NE(h.row(4).find("l1"), std::string::npos);   // Message Center row 2
         EXPECT_NE(h.row(11).find("l8"), std::string::npos);
         h.backend.on_idle = nullptr;
-        h.keys({0x011B});
+        h.keys({kEsc});
     };
     menu_select(3, kItems, 1);
 }
@@ -95,7 +98,7 @@ TEST_F(Menu, BarIsPaintedAndRemoved) {
         EXPECT_EQ(h.attr(5, 3), 0x17);
         EXPECT_EQ(h.attr(5, 38), 0x17);
         h.backend.on_idle = nullptr;
-        h.keys({0x1C0D});
+        h.keys({kEnter});
     };
     menu_select(3, kItems, 1);
     for (int col = 4; col <= 37; ++col) EXPECT_EQ(h.attr(5, col), 0x17);
@@ -109,12 +112,12 @@ TEST_F(Menu, KeepMessageModeLeavesTheMessageUntilTheFirstKey) {
         ++waits;
         if (waits == 1) {
             EXPECT_NE(h.row(6).find("kept"), std::string::npos);
-            h.keys({0x4700});  // ignored key
+            h.keys({kHome});  // ignored key
         } else {
             EXPECT_EQ(h.row(6).find("kept"), std::string::npos);
             EXPECT_NE(h.row(7).find("one line"), std::string::npos);
             h.backend.on_idle = nullptr;
-            h.keys({0x011B});
+            h.keys({kEsc});
         }
     };
     menu_select(3, kItems, STATE_KEEP_MESSAGE);
@@ -127,25 +130,25 @@ TEST_F(Menu, OutOfTableHighlightDrawsNoBar) {
         for (int row = 3; row <= 25; ++row)
             for (int col = 1; col <= 80; ++col) EXPECT_NE(h.attr(row, col), 0x71) << row << "," << col;
         h.backend.on_idle = nullptr;
-        h.keys({0x011B});
+        h.keys({kEsc});
     };
     EXPECT_EQ(menu_select(3, kItems, STATE_KEEP_MESSAGE), 65);
 }
 
 TEST_F(Menu, MacroKeys) {
     settings.macro_texts[1] = "ab";
-    h.keys({0x4100});  // F7 plays "ab": 'a' selects item 1 at once
+    h.keys({kF7});  // F7 plays "ab": 'a' selects item 1 at once
     EXPECT_EQ(menu_select(3, kItems, 1), 1);
     EXPECT_NE(h.row(24).find("\x11" "ab\x10"), std::string::npos);
     EXPECT_EQ(kbd_get_key(), 'b');  // the rest of the macro goes to the next reader
     // F6 with nothing configured: nothing visible, the menu waits on.
     current_item = 1;
-    h.keys({0x4000, 'b'});
+    h.keys({kF6, 'b'});
     const std::string before = h.row(24);
     EXPECT_EQ(menu_select(3, kItems, 1), 2);
     EXPECT_EQ(h.row(24), before);
     // F8 with nothing configured leaves the frame as it is.
-    h.keys({0x4200, 'a'});
+    h.keys({kF8, 'a'});
     const std::string shown = h.row(24);
     menu_select(3, kItems, 1);
     EXPECT_EQ(h.row(24), shown);
@@ -176,12 +179,12 @@ TEST_F(Menu, ClicksActAsKeys) {
     // Beside the bar, below the last item, the wheel: nothing; then Down, Enter.
     current_item = 1;
     EXPECT_EQ(run({on_item(MouseKind::Click, 2, MENU_COLUMNS[1] + BAR_WIDTH), on_item(MouseKind::Click, 5),
-                   on_item(MouseKind::WheelDown, 1), 0x5000, 0x1C0D}),
+                   on_item(MouseKind::WheelDown, 1), kDown, kEnter}),
               2);
 
     // The click that selected leaves its double click behind: dropped.
     current_item = 1;
-    EXPECT_EQ(run({on_item(MouseKind::Click, 1), on_item(MouseKind::DoubleClick, 1), 0x5000, 0x1C0D}), 1);
+    EXPECT_EQ(run({on_item(MouseKind::Click, 1), on_item(MouseKind::DoubleClick, 1), kDown, kEnter}), 1);
     EXPECT_EQ(menu_select(3, kItems, 1), 2);
 }
 
