@@ -12,6 +12,8 @@ jobs=$(nproc)
 status=0
 # No file includes a header of a higher layer.
 scripts/check-layers.sh || status=1
+# Every C++ source follows .clang-format.
+scripts/check-format.sh || status=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIDEZ_WERROR=ON -DZIDEZ_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"

@@ -30,17 +30,20 @@ int answer(const std::string& text) {
 int main(int argc, char** argv) {
     const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {
-    case Options::Action::Help: return answer(OPTIONS_HELP);
-    case Options::Action::Version: return answer(std::string("zidez ") + ZIDEZ_VERSION + "\n");
-    case Options::Action::Error:
-        std::fprintf(stderr, "zidez: %s\n%s", options.error.c_str(), OPTIONS_USAGE);
-        return EXIT_USAGE;
-    case Options::Action::CheckConfig: {
-        std::string report;
-        const int status = shell_check_config(options.files, report);
-        return answer(report) != 0 ? 1 : status;
-    }
-    case Options::Action::Run: break;
+        case Options::Action::Help:
+            return answer(OPTIONS_HELP);
+        case Options::Action::Version:
+            return answer(std::string("zidez ") + ZIDEZ_VERSION + "\n");
+        case Options::Action::Error:
+            std::fprintf(stderr, "zidez: %s\n%s", options.error.c_str(), OPTIONS_USAGE);
+            return EXIT_USAGE;
+        case Options::Action::CheckConfig: {
+            std::string report;
+            const int status = shell_check_config(options.files, report);
+            return answer(report) != 0 ? 1 : status;
+        }
+        case Options::Action::Run:
+            break;
     }
     const std::vector<std::string>& args = options.files;
 

@@ -43,7 +43,8 @@ long number(std::string_view text, long lo, long hi, const char* what) {
     char* end = nullptr;
     const long v = std::strtol(s.c_str(), &end, 0);
     if (s.empty() || *end || v < lo || v > hi)
-        throw Fault{std::string(what) + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi)};
+        throw Fault{std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
+                    std::to_string(hi)};
     return v;
 }
 
@@ -121,7 +122,8 @@ struct Record {
 };
 
 void finish(const Record& r, std::string& out) {
-    if (r.block.empty()) throw Fault{"message " + std::to_string(r.number) + " has no text lines", r.source_line};
+    if (r.block.empty())
+        throw Fault{"message " + std::to_string(r.number) + " has no text lines", r.source_line};
     out += static_cast<char>(r.number & 0xFF);
     out += static_cast<char>(r.number >> 8);
     out += static_cast<char>(r.block.size());
@@ -130,7 +132,8 @@ void finish(const Record& r, std::string& out) {
 
 }  // namespace
 
-bool msg_compile(std::string_view source, const std::string& source_name, std::string& out, std::string& error) {
+bool msg_compile(std::string_view source, const std::string& source_name, std::string& out,
+                 std::string& error) {
     out.clear();
     std::set<long> numbers;
     std::optional<Record> record;  // the record being read
@@ -152,7 +155,8 @@ bool msg_compile(std::string_view source, const std::string& source_name, std::s
             }
             if (!record) throw Fault{"a text line must follow a message number"};
             record->block += text_line(line, record->used);
-            if (record->block.size() > kBlockMax) throw Fault{"the text of a message can hold at most 255 bytes"};
+            if (record->block.size() > kBlockMax)
+                throw Fault{"the text of a message can hold at most 255 bytes"};
         }
         if (record) finish(*record, out);
         if (out.size() > kFileMax) throw Fault{"the message file would exceed 65535 bytes"};

@@ -22,4 +22,5 @@
 #include <string_view>
 
 // False with "NAME:LINE: reason" in error at the first fault.
-bool msg_compile(std::string_view source, const std::string& source_name, std::string& out, std::string& error);
+bool msg_compile(std::string_view source, const std::string& source_name, std::string& out,
+                 std::string& error);

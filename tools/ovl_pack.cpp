@@ -24,7 +24,8 @@ bool loadable(const std::string& code, const OvlHeader& h, std::string& error) {
         return false;
     }
     if (h.magic != OVL_MAGIC || h.code_address != OVL_CODE_BASE || h.data_address != OVL_DATA_BASE) {
-        error = "the magic word and the two addresses must be this program's (use --unchecked for a test file)";
+        error =
+            "the magic word and the two addresses must be this program's (use --unchecked for a test file)";
         return false;
     }
     const uint32_t end = uint32_t{h.data_address} + h.data_size + h.uninitialised_size;
@@ -48,8 +49,8 @@ bool ovl_pack(const std::string& code, const std::string& data, OvlHeader header
     header.data_size = static_cast<uint16_t>(data.size());
     if (!unchecked && !loadable(code, header, error)) return false;
     out.clear();
-    for (uint16_t w : {header.magic, header.code_address, header.code_size, header.data_address, header.data_size,
-                       header.uninitialised_size, header.entry})
+    for (uint16_t w : {header.magic, header.code_address, header.code_size, header.data_address,
+                       header.data_size, header.uninitialised_size, header.entry})
         put_word(out, w);
     out += code;
     out += data;

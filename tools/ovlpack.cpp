@@ -18,9 +18,10 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: ovlpack [--magic N] [--code-address N] [--data-address N] [--uninit N]\n"
-               "               [--entry N] [--unchecked] -o OUT.OVR CODE.lua [DATA]\n",
-               stderr);
+    std::fputs(
+        "usage: ovlpack [--magic N] [--code-address N] [--data-address N] [--uninit N]\n"
+        "               [--entry N] [--unchecked] -o OUT.OVR CODE.lua [DATA]\n",
+        stderr);
     return 2;
 }
 
@@ -43,8 +44,10 @@ struct WordOption {
 };
 
 constexpr WordOption kOptions[] = {
-    {"--magic", &OvlHeader::magic},   {"--code-address", &OvlHeader::code_address},
-    {"--data-address", &OvlHeader::data_address}, {"--uninit", &OvlHeader::uninitialised_size},
+    {"--magic", &OvlHeader::magic},
+    {"--code-address", &OvlHeader::code_address},
+    {"--data-address", &OvlHeader::data_address},
+    {"--uninit", &OvlHeader::uninitialised_size},
     {"--entry", &OvlHeader::entry},
 };
 
@@ -68,11 +71,16 @@ int main(int argc, char** argv) {
             taken = true;
         }
         if (taken) continue;
-        if (std::strcmp(a, "--unchecked") == 0) unchecked = true;
-        else if (std::strcmp(a, "-o") == 0 && i + 1 < argc) output = argv[++i];
-        else if (a[0] == '-' && a[1] != '\0') return usage();
-        else if (n_inputs < 2) inputs[n_inputs++] = a;
-        else return usage();
+        if (std::strcmp(a, "--unchecked") == 0)
+            unchecked = true;
+        else if (std::strcmp(a, "-o") == 0 && i + 1 < argc)
+            output = argv[++i];
+        else if (a[0] == '-' && a[1] != '\0')
+            return usage();
+        else if (n_inputs < 2)
+            inputs[n_inputs++] = a;
+        else
+            return usage();
     }
     if (!output || n_inputs < 1) return usage();
     std::string code, data, packed, error;

@@ -32,8 +32,10 @@ struct DeviceRow {
 };
 
 constexpr DeviceRow kRows[] = {
-    {2, "    1 ZRM16L8"}, {3, "    2 ZRM16R4"}, {4, "    3 ZRM16R6"},  {5, "    4 ZRM16R8"},
-    {6, "    5 ZRM20L8"}, {7, "    6 ZRM20R4"}, {8, "    7 ZRM20R6"},  {9, "    8 ZRM20R8"},
+    {2, "    1 ZRM16L8"},   {3, "    2 ZRM16R4"},
+    {4, "    3 ZRM16R6"},   {5, "    4 ZRM16R8"},
+    {6, "    5 ZRM20L8"},   {7, "    6 ZRM20R4"},
+    {8, "    7 ZRM20R6"},   {9, "    8 ZRM20R8"},
     {10, "    9 ZRM20L10"}, {12, "    Return to main menu"},
 };
 

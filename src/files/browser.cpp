@@ -3,10 +3,11 @@
 // list or type a name, and ends with an entry, a typed name or Esc. Moves
 // between directories are kept in current_path; the last existing file
 // picked is offered again when the next mask has the same extension.
+#include "files/browser.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "files/browser.h"
 #include "files/dir.h"
 #include "files/line_input.h"
 #include "screen/kbd.h"
@@ -146,39 +147,39 @@ int dir_browse(std::string& path, std::string& mask, std::string& name) {
         const int key = next_key(typing, name);
         DirEntry* current = dir_entry_at(dir_cursor);
         switch (key) {
-        case KEY_ENTER:
-            read = enter_entry(current, path, name, done);
-            break;
-        case KEY_ESC:
-            name.clear();
-            done = true;
-            break;
-        case KEY_F3:
-            dir_sort();
-            dir_draw_list(dir_entry_at(1));
-            dir_sort_on = 1;
-            dir_show_help();
-            break;
-        case KEY_F4:
-            if (ask_mask(mask)) read = true;
-            break;
-        case KEY_HOME:
-        case KEY_PGUP:
-        case KEY_PGDN:
-            // From the current entry: the first of the new page after a move,
-            // the one under the cursor when the key dismissed the command list.
-            dir_draw_list(current);
-            break;
-        default:
-            if (key < 0x100) {
-                if (type_name(name)) {
-                    dir_free_list();
-                    return 1;
-                }
-                typing = false;
+            case KEY_ENTER:
+                read = enter_entry(current, path, name, done);
+                break;
+            case KEY_ESC:
                 name.clear();
-            }
-            break;
+                done = true;
+                break;
+            case KEY_F3:
+                dir_sort();
+                dir_draw_list(dir_entry_at(1));
+                dir_sort_on = 1;
+                dir_show_help();
+                break;
+            case KEY_F4:
+                if (ask_mask(mask)) read = true;
+                break;
+            case KEY_HOME:
+            case KEY_PGUP:
+            case KEY_PGDN:
+                // From the current entry: the first of the new page after a move,
+                // the one under the cursor when the key dismissed the command list.
+                dir_draw_list(current);
+                break;
+            default:
+                if (key < 0x100) {
+                    if (type_name(name)) {
+                        dir_free_list();
+                        return 1;
+                    }
+                    typing = false;
+                    name.clear();
+                }
+                break;
         }
         kbd_flush();
     }

@@ -16,8 +16,7 @@ struct DirEntry;
 void dir_draw_list(const DirEntry* first);
 // Paints an entry's 12 bar cells: with the bar, or in its normal style.
 void dir_paint_entry(const DirEntry& entry, bool under_cursor);
-void dir_print_wrapped(int pane, int row, char align, const std::string& format,
-                       const std::string& argument);
+void dir_print_wrapped(int pane, int row, char align, const std::string& format, const std::string& argument);
 void dir_show_help();
 int dir_show_commands();
 void dir_report_missing(const std::string& name);

@@ -15,8 +15,8 @@
 namespace {
 
 constexpr int kPageSize = 40;
-constexpr size_t kSlot = 12;        // cells of one entry's name and bar
-constexpr size_t kLabelPath = 28;   // longest path the frame label shows whole
+constexpr size_t kSlot = 12;       // cells of one entry's name and bar
+constexpr size_t kLabelPath = 28;  // longest path the frame label shows whole
 constexpr size_t kMessageWidth = 36;
 
 }  // namespace
@@ -99,13 +99,14 @@ int entry_under(int row, int col) {
 int dir_mouse(int key) {
     const plat::MouseEvent m = plat::mouse_event(key);
     switch (m.kind) {
-    case plat::MouseKind::WheelUp:
-        if (dir_cursor - dir_page_top - 1 > 0) dir_cursor -= 2;
-        return key;
-    case plat::MouseKind::WheelDown:
-        if (dir_cursor + 2 <= dir_count && dir_cursor + 2 < dir_page_top + kPageSize) dir_cursor += 2;
-        return key;
-    default: break;
+        case plat::MouseKind::WheelUp:
+            if (dir_cursor - dir_page_top - 1 > 0) dir_cursor -= 2;
+            return key;
+        case plat::MouseKind::WheelDown:
+            if (dir_cursor + 2 <= dir_count && dir_cursor + 2 < dir_page_top + kPageSize) dir_cursor += 2;
+            return key;
+        default:
+            break;
     }
     const int n = entry_under(m.row, m.col);
     if (n == 0) return key;
@@ -124,31 +125,31 @@ int dir_move_cursor() {
     if (plat::is_mouse_key(key)) return dir_mouse(key);
     if ((key & 0xFF) != 0) key &= 0xFF;
     switch (key) {
-    case KEY_HOME:
-        dir_page_top = dir_cursor = 1;
-        break;
-    case KEY_UP:
-        if (dir_cursor - dir_page_top - 1 > 0) dir_cursor -= 2;
-        break;
-    case KEY_PGUP:
-        if (dir_page_top - kPageSize > 0) dir_page_top -= kPageSize;
-        dir_cursor = dir_page_top;
-        break;
-    case KEY_LEFT:
-        if (dir_cursor > dir_page_top) dir_cursor -= 1;
-        break;
-    case KEY_RIGHT:
-        if (dir_cursor < dir_count && dir_cursor + 1 < dir_page_top + kPageSize) dir_cursor += 1;
-        break;
-    case KEY_DOWN:
-        if (dir_cursor + 2 <= dir_count && dir_cursor + 2 < dir_page_top + kPageSize) dir_cursor += 2;
-        break;
-    case KEY_PGDN:
-        if (dir_page_top + kPageSize <= dir_count) dir_page_top += kPageSize;
-        dir_cursor = dir_page_top;
-        break;
-    default:
-        break;
+        case KEY_HOME:
+            dir_page_top = dir_cursor = 1;
+            break;
+        case KEY_UP:
+            if (dir_cursor - dir_page_top - 1 > 0) dir_cursor -= 2;
+            break;
+        case KEY_PGUP:
+            if (dir_page_top - kPageSize > 0) dir_page_top -= kPageSize;
+            dir_cursor = dir_page_top;
+            break;
+        case KEY_LEFT:
+            if (dir_cursor > dir_page_top) dir_cursor -= 1;
+            break;
+        case KEY_RIGHT:
+            if (dir_cursor < dir_count && dir_cursor + 1 < dir_page_top + kPageSize) dir_cursor += 1;
+            break;
+        case KEY_DOWN:
+            if (dir_cursor + 2 <= dir_count && dir_cursor + 2 < dir_page_top + kPageSize) dir_cursor += 2;
+            break;
+        case KEY_PGDN:
+            if (dir_page_top + kPageSize <= dir_count) dir_page_top += kPageSize;
+            dir_cursor = dir_page_top;
+            break;
+        default:
+            break;
     }
     return key;
 }

@@ -74,7 +74,7 @@ int dir_resolve_path(const std::string& name, std::string& path) {
 // directory); tested with stat and access, so nothing is changed.
 int dir_exists(const std::string& path) {
     if (path.empty()) return 1;
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     return access(path.c_str(), X_OK) == 0 ? 1 : 0;
 }

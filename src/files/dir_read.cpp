@@ -1,12 +1,12 @@
 // Directory reading: the list of one directory's entries that match a
 // mask, in directory order, and the list state the browser works on.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "files/dir.h"
 
@@ -62,7 +62,9 @@ bool list_matching(const std::string& pattern, int attributes, bool& over_cap, b
         close_list_dir();
         g_list_dir = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     };
-    to.expect = [&](size_t count) { dir_entries.reserve(dir_entries.size() + std::min(count, dir_entry_cap)); };
+    to.expect = [&](size_t count) {
+        dir_entries.reserve(dir_entries.size() + std::min(count, dir_entry_cap));
+    };
     to.take = [&](std::string_view name, uint16_t attr) {
         ++found;
         last_attr = attr;
@@ -103,8 +105,8 @@ int dir_read(const std::string& path, std::string& mask, int attributes) {
     int result = 1;
     bool over_cap = false, no_memory = false, fell_back = false;
     const std::string all = "*.*";
-    const bool listed = list_matching(path + mask, attributes, over_cap, no_memory, mask == all ? nullptr : &all,
-                                      &fell_back);
+    const bool listed =
+        list_matching(path + mask, attributes, over_cap, no_memory, mask == all ? nullptr : &all, &fell_back);
     if (fell_back) {
         mask = all;
         result = 2;

@@ -75,7 +75,8 @@ bool record_less(const Record& a, const Record& b) {
     // The first 15 bytes agree: the rest of the names, then the place.
     if (a.length > kKeyBytes || b.length > kKeyBytes) {
         const std::string_view x = a.name_view(), y = b.name_view();
-        const int rest = x.substr(std::min(x.size(), kKeyBytes)).compare(y.substr(std::min(y.size(), kKeyBytes)));
+        const int rest =
+            x.substr(std::min(x.size(), kKeyBytes)).compare(y.substr(std::min(y.size(), kKeyBytes)));
         if (rest != 0) return rest < 0;
     }
     return a.index < b.index;
@@ -97,7 +98,8 @@ std::vector<Record> pivots_of(const std::vector<Run>& runs) {
     const size_t w = runs.size();
     std::vector<Record> sample;
     for (const Run& r : runs)
-        for (size_t j = 0; j < w; ++j) sample.push_back(r.begin[static_cast<size_t>(r.end - r.begin) * j / w]);
+        for (size_t j = 0; j < w; ++j)
+            sample.push_back(r.begin[static_cast<size_t>(r.end - r.begin) * j / w]);
     std::sort(sample.begin(), sample.end(), record_less);
     std::vector<Record> pivots;
     for (size_t k = 1; k < w; ++k) pivots.push_back(sample[k * w + w / 2]);
@@ -114,7 +116,8 @@ void merge_into(std::vector<Run>& runs, DirEntry* out) {
         *out++ = runs[least].begin->entry();
         if (++runs[least].begin == runs[least].end) runs.erase(runs.begin() + static_cast<ptrdiff_t>(least));
     }
-    for (const Run& r : runs) out = std::transform(r.begin, r.end, out, [](const Record& x) { return x.entry(); });
+    for (const Run& r : runs)
+        out = std::transform(r.begin, r.end, out, [](const Record& x) { return x.entry(); });
 }
 
 // What one merge task takes: from every run the records from pivot k - 1
@@ -130,7 +133,8 @@ std::vector<Part> parts_of(const std::vector<Run>& runs, const std::vector<Recor
     std::vector<Part> parts(w);
     for (size_t k = 0; k < w; ++k)
         for (const Run& r : runs) {
-            const Record* from = k == 0 ? r.begin : std::lower_bound(r.begin, r.end, pivots[k - 1], record_less);
+            const Record* from =
+                k == 0 ? r.begin : std::lower_bound(r.begin, r.end, pivots[k - 1], record_less);
             const Record* to = k + 1 == w ? r.end : std::lower_bound(from, r.end, pivots[k], record_less);
             parts[k].at += static_cast<size_t>(from - r.begin);
             parts[k].runs.push_back(Run{from, to});
@@ -150,11 +154,13 @@ void sort_list() {
         const size_t begin = cut(n, k, w), end = cut(n, k + 1, w);
         for (size_t i = begin; i < end; ++i) records[i] = record_of(list[i], static_cast<uint32_t>(i));
         std::sort(records.get() + begin, records.get() + end, record_less);
-        if (w == 1) std::transform(records.get(), records.get() + n, list, [](const Record& x) { return x.entry(); });
+        if (w == 1)
+            std::transform(records.get(), records.get() + n, list, [](const Record& x) { return x.entry(); });
     });
     if (w == 1) return;
     std::vector<Run> runs;
-    for (size_t k = 0; k < w; ++k) runs.push_back(Run{records.get() + cut(n, k, w), records.get() + cut(n, k + 1, w)});
+    for (size_t k = 0; k < w; ++k)
+        runs.push_back(Run{records.get() + cut(n, k, w), records.get() + cut(n, k + 1, w)});
     std::vector<Part> parts = parts_of(runs, pivots_of(runs));
     plat::parallel_run(w, [&](size_t k) { merge_into(parts[k].runs, list + parts[k].at); });
 }

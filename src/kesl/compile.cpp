@@ -210,8 +210,10 @@ private:
         }
         const std::string gal = gal_for(pal);
         if (gal.empty()) {
-            fail("KESL: --gal: " + pal + " has no GAL replacement (G16V8 takes the place of P16L8, P16R4, P16R6 "
-                 "and P16R8, G20V8 that of P20L8, P20R4, P20R6 and P20R8); " + c_.name + ".GAL.JED not written");
+            fail("KESL: --gal: " + pal +
+                 " has no GAL replacement (G16V8 takes the place of P16L8, P16R4, P16R6 "
+                 "and P16R8, G20V8 that of P20L8, P20R4, P20R6 and P20R8); " +
+                 c_.name + ".GAL.JED not written");
             return;
         }
         Request r = req_;

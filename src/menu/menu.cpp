@@ -143,16 +143,34 @@ int16_t menu_select(int count, const MenuItem* items, int mode) {
             continue;
         }
         switch (key) {
-        case KEY_ENTER: done = true; break;
-        case KEY_ESC: menu_escape = 1; done = true; break;
-        case KEY_UP: if (--current_item < 1) current_item = static_cast<int16_t>(count); break;
-        case KEY_DOWN: if (++current_item > count) current_item = 1; break;
-        case KEY_LEFT: case KEY_RIGHT: break;
-        case KEY_F6: keep_message = !start_macro_slot(0, false); break;
-        case KEY_F7: case KEY_F8: case KEY_F9: case KEY_F10:
-            keep_message = !start_macro_slot((key - KEY_F6) >> 8, true);
-            break;
-        default: done = find_hotkey(items, key); break;
+            case KEY_ENTER:
+                done = true;
+                break;
+            case KEY_ESC:
+                menu_escape = 1;
+                done = true;
+                break;
+            case KEY_UP:
+                if (--current_item < 1) current_item = static_cast<int16_t>(count);
+                break;
+            case KEY_DOWN:
+                if (++current_item > count) current_item = 1;
+                break;
+            case KEY_LEFT:
+            case KEY_RIGHT:
+                break;
+            case KEY_F6:
+                keep_message = !start_macro_slot(0, false);
+                break;
+            case KEY_F7:
+            case KEY_F8:
+            case KEY_F9:
+            case KEY_F10:
+                keep_message = !start_macro_slot((key - KEY_F6) >> 8, true);
+                break;
+            default:
+                done = find_hotkey(items, key);
+                break;
         }
     }
     vid_set_cursor_shape(cursor_start_line, cursor_end_line);

@@ -30,7 +30,8 @@ extern std::string menu_frame_label;
 // it back only once armed.
 class HighlightGuard {
 public:
-    explicit HighlightGuard(bool armed = true) : item_(current_item), column_(current_column), armed_(armed) {}
+    explicit HighlightGuard(bool armed = true)
+        : item_(current_item), column_(current_column), armed_(armed) {}
     ~HighlightGuard() {
         if (!armed_) return;
         current_item = item_;

@@ -49,6 +49,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+
 private:
     int fd_;
 };

@@ -53,7 +53,7 @@ void on_tick(int) {
 
 void make_timer() {
     if (g_timer_made) return;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_tick;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -176,17 +176,21 @@ int safe_setmetatable(lua_State* L) {
         if (lua_rawget(L, 2) != LUA_TNIL) return luaL_error(L, "finalizers (__gc) are not available");
         lua_pop(L, 1);
     }
-    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL) return luaL_error(L, "cannot change a protected metatable");
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(L, "cannot change a protected metatable");
     lua_settop(L, 2);
     lua_setmetatable(L, 1);
     return 1;
 }
 
-constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load", "require", "collectgarbage", "print", "warn"};
+constexpr const char* kRemovedGlobals[] = {"dofile",         "loadfile", "load", "require",
+                                           "collectgarbage", "print",    "warn"};
 
 void open_safe_libraries(lua_State* L) {
-    const luaL_Reg libs[] = {{LUA_GNAME, luaopen_base},       {LUA_STRLIBNAME, luaopen_string},
-                             {LUA_TABLIBNAME, luaopen_table}, {LUA_MATHLIBNAME, luaopen_math},
+    const luaL_Reg libs[] = {{LUA_GNAME, luaopen_base},
+                             {LUA_STRLIBNAME, luaopen_string},
+                             {LUA_TABLIBNAME, luaopen_table},
+                             {LUA_MATHLIBNAME, luaopen_math},
                              {LUA_UTF8LIBNAME, luaopen_utf8}};
     for (const luaL_Reg& lib : libs) {
         luaL_requiref(L, lib.name, lib.func, 1);
@@ -243,7 +247,8 @@ int protected_run(lua_State* L) {
     if (luaL_loadbufferx(L, run.code, run.code_len, run.chunk_name, "t") != LUA_OK) return lua_error(L);
     lua_sethook(L, sbx::count_hook, LUA_MASKCOUNT, sbx::kHookEvery);
     lua_call(L, 0, 0);
-    if (lua_getglobal(L, "main") != LUA_TFUNCTION) return luaL_error(L, "the overlay defines no function main");
+    if (lua_getglobal(L, "main") != LUA_TFUNCTION)
+        return luaL_error(L, "the overlay defines no function main");
     lua_pushlstring(L, run.data, run.data_len);
     lua_pushlstring(L, run.config_name, run.config_len);
     lua_pushlstring(L, run.path, run.path_len);
@@ -264,7 +269,8 @@ std::string error_text(lua_State* L, int status, const Context& c) {
     if (c.stopping && !c.pending) return c.stop_reason;
     if (status == LUA_ERRMEM) return "not enough memory";
     const int t = lua_type(L, -1);
-    if (t != LUA_TSTRING && t != LUA_TNUMBER) return std::string("error object is a ") + lua_typename(L, t) + " value";
+    if (t != LUA_TSTRING && t != LUA_TNUMBER)
+        return std::string("error object is a ") + lua_typename(L, t) + " value";
     size_t len = 0;
     const char* s = lua_tolstring(L, -1, &len);
     return std::string(s, len);
@@ -321,8 +327,16 @@ SandboxResult sandbox_run(const std::string& code, const std::string& data, cons
     if (!L) return {false, 0, "not enough memory"};
     *static_cast<Context**>(lua_getextraspace(L)) = &c;
     const std::string chunk = "=" + chunk_name;
-    Run run{code.data(), code.size(), data.data(), data.size(), chunk.c_str(), settings.config_file_name.data(),
-            settings.config_file_name.size(), path.data(), path.size(), 0};
+    Run run{code.data(),
+            code.size(),
+            data.data(),
+            data.size(),
+            chunk.c_str(),
+            settings.config_file_name.data(),
+            settings.config_file_name.size(),
+            path.data(),
+            path.size(),
+            0};
     SandboxResult result;
     ++c.in_body;  // the pushes below and the reading of the outcome may use the reserve
     lua_pushcfunction(L, protected_run);

@@ -13,9 +13,9 @@
 #include <string>
 
 struct SandboxLimits {
-    size_t memory_bytes;   // everything the Lua state allocates
-    uint64_t instructions; // virtual machine instructions (and library steps) of one run
-    uint64_t time_ms;      // running time of one run; time spent waiting for keys is not counted
+    size_t memory_bytes;    // everything the Lua state allocates
+    uint64_t instructions;  // virtual machine instructions (and library steps) of one run
+    uint64_t time_ms;       // running time of one run; time spent waiting for keys is not counted
 };
 inline constexpr SandboxLimits SANDBOX_DEFAULT_LIMITS{size_t{32} << 20, 200'000'000, 5'000};
 extern SandboxLimits sandbox_limits;
@@ -27,8 +27,8 @@ inline constexpr int SANDBOX_WAIT_MAX = 60'000;
 
 struct SandboxResult {
     bool ok = false;
-    int value = 0;       // main's result when ok
-    std::string error;   // what went wrong otherwise
+    int value = 0;      // main's result when ok
+    std::string error;  // what went wrong otherwise
 };
 
 void sandbox_reset();

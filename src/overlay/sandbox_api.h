@@ -11,9 +11,8 @@
 
 #include <cstdint>
 #include <exception>
-#include <string>
-
 #include <lua.hpp>
+#include <string>
 
 namespace sbx {
 
@@ -25,15 +24,15 @@ struct ApiError {
 struct Context {
     size_t used = 0;
     size_t limit = 0;
-    int in_body = 0;              // bodies running (the reserve applies)
-    uint64_t hooks_left = 0;      // count-hook calls left in the budget
-    uint64_t steps_owed = 0;      // charged steps short of a whole count-hook call
-    uint64_t time_limit_ns = 0;   // running time the run may take, waits for keys not counted
-    uint64_t start_ns = 0;        // when the run started
-    uint64_t wait_ns = 0;         // time spent waiting for a key (KeyWait)
-    bool stopping = false;        // budget spent or exception pending
+    int in_body = 0;             // bodies running (the reserve applies)
+    uint64_t hooks_left = 0;     // count-hook calls left in the budget
+    uint64_t steps_owed = 0;     // charged steps short of a whole count-hook call
+    uint64_t time_limit_ns = 0;  // running time the run may take, waits for keys not counted
+    uint64_t start_ns = 0;       // when the run started
+    uint64_t wait_ns = 0;        // time spent waiting for a key (KeyWait)
+    bool stopping = false;       // budget spent or exception pending
     const char* stop_reason = nullptr;
-    std::exception_ptr pending;   // a C++ exception to rethrow after the run
+    std::exception_ptr pending;  // a C++ exception to rethrow after the run
 };
 
 inline constexpr size_t kBodyReserve = size_t{1} << 20;
@@ -56,6 +55,7 @@ public:
     ~KeyWait();
     KeyWait(const KeyWait&) = delete;
     KeyWait& operator=(const KeyWait&) = delete;
+
 private:
     Context& c_;
     uint64_t start_ns_;

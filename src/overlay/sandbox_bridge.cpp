@@ -2,7 +2,6 @@
 // exceptions are caught here and turned into Lua errors only after the
 // body's frame, and every object in it, is gone.
 #include "overlay/sandbox_api.h"
-
 #include "screen/fmt.h"
 
 namespace sbx {
@@ -44,7 +43,8 @@ int64_t arg_int(lua_State* L, int index, const char* what) {
 
 int64_t arg_int_in(lua_State* L, int index, const char* what, int64_t lo, int64_t hi) {
     const int64_t v = arg_int(L, index, what);
-    if (v < lo || v > hi) throw ApiError{fmt("%s must be from %ld to %ld", what, static_cast<long>(lo), static_cast<long>(hi))};
+    if (v < lo || v > hi)
+        throw ApiError{fmt("%s must be from %ld to %ld", what, static_cast<long>(lo), static_cast<long>(hi))};
     return v;
 }
 

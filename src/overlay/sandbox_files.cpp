@@ -53,7 +53,8 @@ int find_config(lua_State* L) {
 int read_file(lua_State* L) {
     const std::string path = arg_text(L, 1, "the path");
     std::string text, reason;
-    if (plat::read_file(path, SANDBOX_READ_CAP, text, &reason) != plat::ReadStatus::Ok) return fail(L, reason);
+    if (plat::read_file(path, SANDBOX_READ_CAP, text, &reason) != plat::ReadStatus::Ok)
+        return fail(L, reason);
     push(L, text);
     return 1;
 }
@@ -81,18 +82,17 @@ int open_command_file(lua_State* L) {
 int getenv(lua_State* L) {
     const std::string name = arg_text(L, 1, "the variable's name");
     const auto value = plat::env(name.c_str());
-    if (value) push(L, *value);
-    else lua_pushnil(L);
+    if (value)
+        push(L, *value);
+    else
+        lua_pushnil(L);
     return 1;
 }
 
 constexpr luaL_Reg kFunctions[] = {
-    {"find_file", api<find_file>},
-    {"find_config", api<find_config>},
-    {"read_file", api<read_file>},
-    {"open_command_file", api<open_command_file>},
-    {"getenv", api<getenv>},
-    {nullptr, nullptr},
+    {"find_file", api<find_file>}, {"find_config", api<find_config>},
+    {"read_file", api<read_file>}, {"open_command_file", api<open_command_file>},
+    {"getenv", api<getenv>},       {nullptr, nullptr},
 };
 
 }  // namespace

@@ -23,8 +23,8 @@ namespace {
 // of the virtual machine cost; they are paid for a batch at a time.
 constexpr uint64_t kStepsPerElement = 8;
 constexpr lua_Integer kBatch = 128;
-constexpr uint64_t kBytesPerStep = 16;      // bytes copied or scanned per step of the budget
-constexpr uint64_t kCopiesPerStep = 8;      // short copies (string.rep's pieces) per step
+constexpr uint64_t kBytesPerStep = 16;  // bytes copied or scanned per step of the budget
+constexpr uint64_t kCopiesPerStep = 8;  // short copies (string.rep's pieces) per step
 
 // Pays for one more element operation; a batch at a time.
 inline void pay(lua_State* L, lua_Integer& done) {

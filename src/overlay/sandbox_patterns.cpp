@@ -40,8 +40,12 @@ struct MatchState {
 const char* match(MatchState* ms, const char* s, const char* p);
 
 // The byte at q of the pattern, 0 past its end (as a C string's terminator).
-unsigned char pat(const MatchState* ms, const char* q) { return q < ms->p_end ? static_cast<unsigned char>(*q) : 0; }
-unsigned char src(const MatchState* ms, const char* q) { return q < ms->src_end ? static_cast<unsigned char>(*q) : 0; }
+unsigned char pat(const MatchState* ms, const char* q) {
+    return q < ms->p_end ? static_cast<unsigned char>(*q) : 0;
+}
+unsigned char src(const MatchState* ms, const char* q) {
+    return q < ms->src_end ? static_cast<unsigned char>(*q) : 0;
+}
 
 void step(MatchState* ms) {
     if (++ms->steps < kChargeEvery) return;
@@ -52,18 +56,41 @@ void step(MatchState* ms) {
 bool class_matches(int c, int cl) {
     bool res;
     switch (std::tolower(cl)) {
-    case 'a': res = std::isalpha(c); break;
-    case 'c': res = std::iscntrl(c); break;
-    case 'd': res = std::isdigit(c); break;
-    case 'g': res = std::isgraph(c); break;
-    case 'l': res = std::islower(c); break;
-    case 'p': res = std::ispunct(c); break;
-    case 's': res = std::isspace(c); break;
-    case 'u': res = std::isupper(c); break;
-    case 'w': res = std::isalnum(c); break;
-    case 'x': res = std::isxdigit(c); break;
-    case 'z': res = c == 0; break;  // kept for old patterns, as the library does
-    default: return cl == c;
+        case 'a':
+            res = std::isalpha(c);
+            break;
+        case 'c':
+            res = std::iscntrl(c);
+            break;
+        case 'd':
+            res = std::isdigit(c);
+            break;
+        case 'g':
+            res = std::isgraph(c);
+            break;
+        case 'l':
+            res = std::islower(c);
+            break;
+        case 'p':
+            res = std::ispunct(c);
+            break;
+        case 's':
+            res = std::isspace(c);
+            break;
+        case 'u':
+            res = std::isupper(c);
+            break;
+        case 'w':
+            res = std::isalnum(c);
+            break;
+        case 'x':
+            res = std::isxdigit(c);
+            break;
+        case 'z':
+            res = c == 0;
+            break;  // kept for old patterns, as the library does
+        default:
+            return cl == c;
     }
     return std::isupper(cl) ? !res : res;
 }
@@ -111,10 +138,14 @@ bool single_match(MatchState* ms, const char* s, const char* p, const char* ep) 
     if (s >= ms->src_end) return false;
     const int c = static_cast<unsigned char>(*s);
     switch (*p) {
-    case '.': return true;
-    case kEsc: return class_matches(c, pat(ms, p + 1));
-    case '[': return bracket_matches(ms, c, p, ep - 1);
-    default: return static_cast<unsigned char>(*p) == c;
+        case '.':
+            return true;
+        case kEsc:
+            return class_matches(c, pat(ms, p + 1));
+        case '[':
+            return bracket_matches(ms, c, p, ep - 1);
+        default:
+            return static_cast<unsigned char>(*p) == c;
     }
 }
 
@@ -177,7 +208,8 @@ const char* match_capture(MatchState* ms, const char* s, int l) {
     const size_t len = static_cast<size_t>(ms->capture[l].len);
     ms->steps += static_cast<int>(std::min<size_t>(len, kChargeEvery));
     step(ms);
-    if (static_cast<size_t>(ms->src_end - s) >= len && std::memcmp(ms->capture[l].init, s, len) == 0) return s + len;
+    if (static_cast<size_t>(ms->src_end - s) >= len && std::memcmp(ms->capture[l].init, s, len) == 0)
+        return s + len;
     return nullptr;
 }
 
@@ -194,18 +226,21 @@ const char* match_item(MatchState* ms, const char* s, const char* p, bool& again
         return nullptr;
     }
     switch (suffix) {
-    case '?':
-        if (const char* res = match(ms, s + 1, ep + 1)) return res;
-        next = ep + 1;
-        again = true;
-        return s;
-    case '+': return max_expand(ms, s + 1, p, ep);
-    case '*': return max_expand(ms, s, p, ep);
-    case '-': return min_expand(ms, s, p, ep);
-    default:
-        next = ep;
-        again = true;
-        return s + 1;
+        case '?':
+            if (const char* res = match(ms, s + 1, ep + 1)) return res;
+            next = ep + 1;
+            again = true;
+            return s;
+        case '+':
+            return max_expand(ms, s + 1, p, ep);
+        case '*':
+            return max_expand(ms, s, p, ep);
+        case '-':
+            return min_expand(ms, s, p, ep);
+        default:
+            next = ep;
+            again = true;
+            return s + 1;
     }
 }
 
@@ -213,37 +248,45 @@ const char* match_item(MatchState* ms, const char* s, const char* p, bool& again
 // handled as any other item.
 const char* match_escape(MatchState* ms, const char* s, const char* p, bool& again, const char*& next) {
     switch (pat(ms, p + 1)) {
-    case 'b':
-        s = match_balance(ms, s, p + 2);
-        if (s) {
-            next = p + 4;
-            again = true;
+        case 'b':
+            s = match_balance(ms, s, p + 2);
+            if (s) {
+                next = p + 4;
+                again = true;
+            }
+            break;
+        case 'f': {
+            const char* q = p + 2;
+            if (pat(ms, q) != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");
+            const char* ep = class_end(ms, q);
+            const int previous = (s == ms->src_init) ? 0 : static_cast<unsigned char>(*(s - 1));
+            if (!bracket_matches(ms, previous, q, ep - 1) && bracket_matches(ms, src(ms, s), q, ep - 1)) {
+                next = ep;
+                again = true;
+            } else {
+                s = nullptr;
+            }
+            break;
         }
-        break;
-    case 'f': {
-        const char* q = p + 2;
-        if (pat(ms, q) != '[') luaL_error(ms->L, "missing '[' after '%%f' in pattern");
-        const char* ep = class_end(ms, q);
-        const int previous = (s == ms->src_init) ? 0 : static_cast<unsigned char>(*(s - 1));
-        if (!bracket_matches(ms, previous, q, ep - 1) && bracket_matches(ms, src(ms, s), q, ep - 1)) {
-            next = ep;
-            again = true;
-        } else {
-            s = nullptr;
-        }
-        break;
-    }
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-        s = match_capture(ms, s, pat(ms, p + 1));
-        if (s) {
-            next = p + 2;
-            again = true;
-        }
-        break;
-    default:
-        s = match_item(ms, s, p, again, next);
-        break;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            s = match_capture(ms, s, pat(ms, p + 1));
+            if (s) {
+                next = p + 2;
+                again = true;
+            }
+            break;
+        default:
+            s = match_item(ms, s, p, again, next);
+            break;
     }
     return s;
 }
@@ -254,26 +297,26 @@ const char* match(MatchState* ms, const char* s, const char* p) {
         bool again = false;
         const char* next = p;
         switch (*p) {
-        case '(':
-            s = pat(ms, p + 1) == ')' ? start_capture(ms, s, p + 2, kCapPosition)
-                                      : start_capture(ms, s, p + 1, kCapUnfinished);
-            break;
-        case ')':
-            s = end_capture(ms, s, p + 1);
-            break;
-        case '$':
-            if (p + 1 == ms->p_end) {
-                s = (s == ms->src_end) ? s : nullptr;
+            case '(':
+                s = pat(ms, p + 1) == ')' ? start_capture(ms, s, p + 2, kCapPosition)
+                                          : start_capture(ms, s, p + 1, kCapUnfinished);
                 break;
-            }
-            s = match_item(ms, s, p, again, next);
-            break;
-        case kEsc:
-            s = match_escape(ms, s, p, again, next);
-            break;
-        default:
-            s = match_item(ms, s, p, again, next);
-            break;
+            case ')':
+                s = end_capture(ms, s, p + 1);
+                break;
+            case '$':
+                if (p + 1 == ms->p_end) {
+                    s = (s == ms->src_end) ? s : nullptr;
+                    break;
+                }
+                s = match_item(ms, s, p, again, next);
+                break;
+            case kEsc:
+                s = match_escape(ms, s, p, again, next);
+                break;
+            default:
+                s = match_item(ms, s, p, again, next);
+                break;
         }
         if (!again) break;
         p = next;
@@ -303,8 +346,10 @@ void push_one_capture(MatchState* ms, int i, const char* s, const char* e) {
     }
     const long l = ms->capture[i].len;
     if (l == kCapUnfinished) luaL_error(ms->L, "unfinished capture");
-    if (l == kCapPosition) lua_pushinteger(ms->L, ms->capture[i].init - ms->src_init + 1);
-    else lua_pushlstring(ms->L, ms->capture[i].init, static_cast<size_t>(l));
+    if (l == kCapPosition)
+        lua_pushinteger(ms->L, ms->capture[i].init - ms->src_init + 1);
+    else
+        lua_pushlstring(ms->L, ms->capture[i].init, static_cast<size_t>(l));
 }
 
 int push_captures(MatchState* ms, const char* s, const char* e) {
@@ -443,19 +488,19 @@ void add_s(MatchState* ms, luaL_Buffer* b, const char* s, const char* e) {
 bool add_value(MatchState* ms, luaL_Buffer* b, const char* s, const char* e, int tr) {
     lua_State* L = ms->L;
     switch (tr) {
-    case LUA_TFUNCTION: {
-        lua_pushvalue(L, 3);
-        const int n = push_captures(ms, s, e);
-        lua_call(L, n, 1);
-        break;
-    }
-    case LUA_TTABLE:
-        push_one_capture(ms, 0, s, e);
-        lua_gettable(L, 3);
-        break;
-    default:
-        add_s(ms, b, s, e);
-        return true;
+        case LUA_TFUNCTION: {
+            lua_pushvalue(L, 3);
+            const int n = push_captures(ms, s, e);
+            lua_call(L, n, 1);
+            break;
+        }
+        case LUA_TTABLE:
+            push_one_capture(ms, 0, s, e);
+            lua_gettable(L, 3);
+            break;
+        default:
+            add_s(ms, b, s, e);
+            return true;
     }
     if (!lua_toboolean(L, -1)) {
         lua_pop(L, 1);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kWaitSlice = 25;  // ms between looks at the keyboard while waiting
 
-int arg_pane(lua_State* L, int index) { return static_cast<int>(arg_int_in(L, index, "the pane", 0, PANE_COUNT - 1)); }
+int arg_pane(lua_State* L, int index) {
+    return static_cast<int>(arg_int_in(L, index, "the pane", 0, PANE_COUNT - 1));
+}
 
 int arg_row(lua_State* L, int index, int pane) {
     return static_cast<int>(arg_int_in(L, index, "the row", 0, win_of(pane).height() - 1));
@@ -58,8 +60,14 @@ int border(lua_State* L) {
     return 0;
 }
 
-int open(lua_State* L) { win_open(arg_pane(L, 1)); return 0; }
-int clear(lua_State* L) { win_clear(arg_pane(L, 1)); return 0; }
+int open(lua_State* L) {
+    win_open(arg_pane(L, 1));
+    return 0;
+}
+int clear(lua_State* L) {
+    win_clear(arg_pane(L, 1));
+    return 0;
+}
 
 int clear_row(lua_State* L) {
     const int pane = arg_pane(L, 1);
@@ -74,7 +82,8 @@ int scroll(lua_State* L) {
 }
 
 int frame(lua_State* L) {
-    win_frame(window_table, pane_table, static_cast<int>(arg_int_in(L, 1, "the window", 0, WINDOW_COUNT - 1)));
+    win_frame(window_table, pane_table,
+              static_cast<int>(arg_int_in(L, 1, "the window", 0, WINDOW_COUNT - 1)));
     return 0;
 }
 
@@ -118,7 +127,10 @@ int fill(lua_State* L) {
     return 0;
 }
 
-int clear_screen(lua_State*) { vid_clear_screen(); return 0; }
+int clear_screen(lua_State*) {
+    vid_clear_screen();
+    return 0;
+}
 
 int cursor(lua_State* L) {
     const int row = static_cast<int>(arg_int_in(L, 1, "the row", 1, plat::kRows));
@@ -128,8 +140,10 @@ int cursor(lua_State* L) {
 }
 
 int show_cursor(lua_State* L) {
-    if (lua_toboolean(L, 1)) vid_set_cursor_shape(cursor_start_line, cursor_end_line);
-    else vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
+    if (lua_toboolean(L, 1))
+        vid_set_cursor_shape(cursor_start_line, cursor_end_line);
+    else
+        vid_set_cursor_shape(CURSOR_HIDDEN, CURSOR_HIDDEN);
     return 0;
 }
 
@@ -150,8 +164,10 @@ int get_key(lua_State* L) {
 
 int peek_key(lua_State* L) {
     const int key = kbd_bios_peek();
-    if (key < 0) lua_pushnil(L);
-    else lua_pushinteger(L, key);
+    if (key < 0)
+        lua_pushnil(L);
+    else
+        lua_pushinteger(L, key);
     return 1;
 }
 

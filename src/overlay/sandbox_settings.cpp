@@ -53,8 +53,8 @@ bool is_word(int64_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 bool is_machine(int64_t v) { return v == 0 || v == 1 || v == 0xFF; }
 
 const NumberSetting kNumbers[] = {
-    {"machine_type", [] { return int64_t{settings.machine_type}; }, [](int64_t v) { settings.machine_type = static_cast<uint8_t>(v); },
-     is_machine},
+    {"machine_type", [] { return int64_t{settings.machine_type}; },
+     [](int64_t v) { settings.machine_type = static_cast<uint8_t>(v); }, is_machine},
     {"macro_no_prompt", [] { return int64_t{settings.macro_no_prompt}; },
      [](int64_t v) { settings.macro_no_prompt = static_cast<uint8_t>(v); }, is_byte},
     {"mouse_enabled", [] { return int64_t{settings.mouse_enabled}; },
@@ -108,12 +108,16 @@ int set(lua_State* L) {
 }
 
 // Macro keys are named by their number, 6 to 10.
-size_t macro_slot(lua_State* L) { return static_cast<size_t>(arg_int_in(L, 1, "the function key", 6, 10) - 6); }
+size_t macro_slot(lua_State* L) {
+    return static_cast<size_t>(arg_int_in(L, 1, "the function key", 6, 10) - 6);
+}
 
 int get_macro(lua_State* L) {
     const auto& text = settings.macro_texts[macro_slot(L)];
-    if (text) push(L, *text);
-    else lua_pushnil(L);
+    if (text)
+        push(L, *text);
+    else
+        lua_pushnil(L);
     return 1;
 }
 
@@ -123,7 +127,8 @@ int set_macro(lua_State* L) {
         settings.macro_texts[slot].reset();
     } else {
         const std::string text = arg_text(L, 2, "the macro text");
-        if (text.size() > MACRO_MAX) return fail(L, "longer than " + std::to_string(MACRO_MAX) + " characters");
+        if (text.size() > MACRO_MAX)
+            return fail(L, "longer than " + std::to_string(MACRO_MAX) + " characters");
         settings.macro_texts[slot] = text;
     }
     lua_pushboolean(L, 1);
@@ -140,8 +145,12 @@ int devices(lua_State* L) {
 }
 
 constexpr luaL_Reg kFunctions[] = {
-    {"get", api<get>},           {"set", api<set>},         {"get_macro", api<get_macro>},
-    {"set_macro", api<set_macro>}, {"devices", api<devices>}, {nullptr, nullptr},
+    {"get", api<get>},
+    {"set", api<set>},
+    {"get_macro", api<get_macro>},
+    {"set_macro", api<set_macro>},
+    {"devices", api<devices>},
+    {nullptr, nullptr},
 };
 
 }  // namespace

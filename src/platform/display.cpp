@@ -38,14 +38,25 @@ void console_char(uint8_t ch) {
     int& row = g_frame.cursor_row;
     int& col = g_frame.cursor_col;
     switch (ch) {
-    case '\r': col = 0; return;
-    case '\n': col = 0; ++row; break;
-    case '\b': if (col > 0) --col; return;
-    case '\a': return;
-    default:
-        g_frame.cells[row * kCols + col].ch = ch;
-        if (++col >= kCols) { col = 0; ++row; }
-        break;
+        case '\r':
+            col = 0;
+            return;
+        case '\n':
+            col = 0;
+            ++row;
+            break;
+        case '\b':
+            if (col > 0) --col;
+            return;
+        case '\a':
+            return;
+        default:
+            g_frame.cells[row * kCols + col].ch = ch;
+            if (++col >= kCols) {
+                col = 0;
+                ++row;
+            }
+            break;
     }
     if (row >= kRows) {
         scroll_screen_up();
@@ -151,6 +162,5 @@ void hand_over() {
     g_handed_over = true;
     g_changed_since_hand_over = false;
 }
-
 
 }  // namespace plat

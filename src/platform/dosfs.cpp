@@ -16,14 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <tuple>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -128,7 +128,7 @@ bool attribute_of(int fd, const char* name, int attributes, const struct stat& s
 
 const struct stat& root_stat() {
     static const struct stat root = [] {
-        struct stat st{};
+        struct stat st {};
         stat("/", &st);
         return st;
     }();
@@ -144,7 +144,7 @@ struct OpenedDir {
     std::string on_disk;
     std::string mask;
     int fd = -1;
-    struct stat st{};
+    struct stat st {};
 };
 
 bool open_pattern_dir(const std::string& pattern, OpenedDir& d) {
@@ -185,10 +185,12 @@ struct FindSearch::State {
     DIR* dir = nullptr;
     Listing reading;  // what readdir gave so far, while small enough to keep
     bool keeping = true;
-    struct timespec read_at{};
+    struct timespec read_at {};
     ~State() {
-        if (dir) closedir(dir);  // closes d.fd too
-        else if (d.fd >= 0) close(d.fd);
+        if (dir)
+            closedir(dir);  // closes d.fd too
+        else if (d.fd >= 0)
+            close(d.fd);
     }
     bool accept(const char* name, FoundEntry& out);
     bool next_name(const char*& name);
@@ -196,7 +198,7 @@ struct FindSearch::State {
 
 bool FindSearch::State::accept(const char* name, FoundEntry& out) {
     if (!test->fits(name)) return false;
-    struct stat st{};
+    struct stat st {};
     if (fstatat(d.fd, name, &st, 0) != 0) return false;
     uint8_t attr = 0;
     if (!attribute_of(d.fd, name, attributes, st, attr)) return false;
@@ -217,8 +219,10 @@ bool FindSearch::State::next_name(const char*& name) {
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;  // hidden, or "." and ".." (given first)
         if (keeping) {
-            if (reading.size() < kKeptNamesMax) reading.push_back(ListedName{e->d_name, e->d_type});
-            else keeping = false;
+            if (reading.size() < kKeptNamesMax)
+                reading.push_back(ListedName{e->d_name, e->d_type});
+            else
+                keeping = false;
         }
         name = e->d_name;
         return true;
@@ -312,7 +316,7 @@ void classify(Piece& piece, int fd, int attributes) {
             c.attr = kAttrReadOnlyPending;
         } else {
             const char* name = piece.name_of(c);
-            struct stat st{};
+            struct stat st {};
             uint8_t attr = 0;
             c.taken = fstatat(fd, name, &st, 0) == 0 && attribute_of(fd, name, attributes, st, attr);
             c.attr = attr;
@@ -378,7 +382,8 @@ namespace {
 class DirReader {
 public:
     DirReader(int fd, const struct stat& st)
-        : fd_(fd), size_(std::clamp<size_t>(static_cast<size_t>(st.st_size), kMin, kMax)),
+        : fd_(fd),
+          size_(std::clamp<size_t>(static_cast<size_t>(st.st_size), kMin, kMax)),
           buffer_(std::make_unique_for_overwrite<char[]>(size_)) {}
     ~DirReader() { close(fd_); }
     DirReader(const DirReader&) = delete;
@@ -433,7 +438,8 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
         }
     bool at_end = false;
     while (!at_end && given < limit) {
-        DirWorkers workers(d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
+        DirWorkers workers(
+            d.fd, [attributes](void* p, int fd) { classify(*static_cast<Piece*>(p), fd, attributes); });
         for (size_t wanted = limit - given; wanted > 0;) {
             const dirent64* e = dir.next();
             if (!e) {
@@ -447,8 +453,10 @@ bool find_all(const std::string& pattern, int attributes, size_t limit, const Li
             pieces.back().add(e->d_name, e->d_type);
             --wanted;
             if (pieces.back().size() == Piece::kPiece) {
-                if (pieces.back().untyped >= kUntypedForHelpers) workers.add(&pieces.back());
-                else classify(pieces.back(), d.fd, attributes);
+                if (pieces.back().untyped >= kUntypedForHelpers)
+                    workers.add(&pieces.back());
+                else
+                    classify(pieces.back(), d.fd, attributes);
                 pieces.emplace_back();
             }
         }

@@ -55,6 +55,7 @@ public:
     ~FindSearch();
     bool first(const std::string& pattern, int attributes, FoundEntry& out);
     bool next(FoundEntry& out);
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -18,7 +18,7 @@
 namespace plat {
 namespace {
 
-constexpr size_t kMaxKept = 8;            // directories
+constexpr size_t kMaxKept = 8;  // directories
 constexpr time_t kSettledSeconds = 1;
 constexpr unsigned kMaxThreads = 8;
 
@@ -56,7 +56,8 @@ std::shared_ptr<const Listing> cached_listing(const struct stat& st) {
 }
 
 void offer_listing(const struct stat& st, const struct timespec& read_at, Listing listing) {
-    if (listing.size() > kKeptNamesMax || !settled(st.st_mtim, read_at) || !settled(st.st_ctim, read_at)) return;
+    if (listing.size() > kKeptNamesMax || !settled(st.st_mtim, read_at) || !settled(st.st_ctim, read_at))
+        return;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_kept.erase(std::remove_if(g_kept.begin(), g_kept.end(),
                                 [&](const Kept& k) { return k.dev == st.st_dev && k.ino == st.st_ino; }),

@@ -34,7 +34,10 @@ public:
     uint64_t now_ms() override { return clock_ms_; }
     void suspend(const Frame& frame) override;
     void console_write(std::string_view text) override { console_ += text; }
-    void resume() override { suspended_ = false; ++resumes_; }
+    void resume() override {
+        suspended_ = false;
+        ++resumes_;
+    }
 
     // What the tests look at.
     const Frame& last_frame() const { return last_; }

@@ -38,9 +38,10 @@ ExitHandler g_exit_handler;
 // Ignores SIGINT and SIGQUIT while a child runs, as system() does, so a
 // Ctrl-C ends the child and not the program.
 struct IgnoreInterrupts {
-    struct sigaction old_int{}, old_quit{};
+    struct sigaction old_int {
+    }, old_quit{};
     IgnoreInterrupts() {
-        struct sigaction ign{};
+        struct sigaction ign {};
         ign.sa_handler = SIG_IGN;
         sigemptyset(&ign.sa_mask);
         sigaction(SIGINT, &ign, &old_int);
@@ -83,9 +84,9 @@ struct Foreground {
 // SIGTERM and SIGHUP while a child runs: passed on to the child's job (or
 // the child alone when it shares zidez's group), remembered, and acted on
 // by zidez once the child has ended.
-volatile sig_atomic_t g_child = 0;       // pid of the running child, 0 = none yet
-volatile sig_atomic_t g_own_group = 0;   // the child leads a group of its own
-volatile sig_atomic_t g_forwarded = 0;   // the signal zidez got meanwhile
+volatile sig_atomic_t g_child = 0;      // pid of the running child, 0 = none yet
+volatile sig_atomic_t g_own_group = 0;  // the child leads a group of its own
+volatile sig_atomic_t g_forwarded = 0;  // the signal zidez got meanwhile
 
 void pass_on(int sig) {
     const pid_t child = g_child;
@@ -100,12 +101,13 @@ void on_terminate_while_child_runs(int sig) {
 }
 
 struct ForwardTermination {
-    struct sigaction old_term{}, old_hup{};
+    struct sigaction old_term {
+    }, old_hup{};
     ForwardTermination() {
         g_child = 0;
         g_own_group = 0;
         g_forwarded = 0;
-        struct sigaction sa{};
+        struct sigaction sa {};
         sa.sa_handler = on_terminate_while_child_runs;
         sigfillset(&sa.sa_mask);
         sigaction(SIGTERM, &sa, &old_term);
@@ -252,7 +254,7 @@ std::string command_word(const std::string& command_line) {
 namespace {
 
 ProgramState state_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return ProgramState::Missing;
     if (S_ISDIR(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return ProgramState::NotExecutable;
     return ProgramState::Runnable;
@@ -290,8 +292,10 @@ std::string shell_quote(const std::string& word) {
     if (plain) return word;
     std::string quoted = "'";
     for (char c : word) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }

@@ -13,26 +13,53 @@ namespace {
 
 // Scan codes of the keys that type ASCII 0x20-0x7E on a US keyboard.
 constexpr std::array<uint8_t, 95> kScan = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ' '-'/'
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // '0'-'?'
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // '@'-'O'
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // 'P'-'_'
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // '`'-'o'
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // 'p'-'~'
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34,
+    0x35,  // ' '-'/'
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34,
+    0x35,  // '0'-'?'
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31,
+    0x18,  // '@'-'O'
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07,
+    0x0C,  // 'P'-'_'
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31,
+    0x18,                                                                                      // '`'-'o'
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,  // 'p'-'~'
 };
 
-enum Special { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-               Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del };
+enum Special {
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Home,
+    Up,
+    PgUp,
+    Left,
+    Right,
+    End,
+    Down,
+    PgDn,
+    Ins,
+    Del
+};
 
 // BIOS values of the special keys: plain, with Shift, Ctrl, Alt.
-struct SpecialCodes { uint16_t plain, shift, ctrl, alt; };
+struct SpecialCodes {
+    uint16_t plain, shift, ctrl, alt;
+};
 constexpr SpecialCodes kSpecial[] = {
-    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900},
-    {0x3D00, 0x5600, 0x6000, 0x6A00}, {0x3E00, 0x5700, 0x6100, 0x6B00},
-    {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
-    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00},
-    {0x4300, 0x5C00, 0x6600, 0x7000}, {0x4400, 0x5D00, 0x6700, 0x7100},
-    {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
+    {0x3B00, 0x5400, 0x5E00, 0x6800}, {0x3C00, 0x5500, 0x5F00, 0x6900}, {0x3D00, 0x5600, 0x6000, 0x6A00},
+    {0x3E00, 0x5700, 0x6100, 0x6B00}, {0x3F00, 0x5800, 0x6200, 0x6C00}, {0x4000, 0x5900, 0x6300, 0x6D00},
+    {0x4100, 0x5A00, 0x6400, 0x6E00}, {0x4200, 0x5B00, 0x6500, 0x6F00}, {0x4300, 0x5C00, 0x6600, 0x7000},
+    {0x4400, 0x5D00, 0x6700, 0x7100}, {0x8500, 0x8700, 0x8900, 0x8B00}, {0x8600, 0x8800, 0x8A00, 0x8C00},
     {0x4700, 0x4700, 0x7700, 0x9700},  // Home
     {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
     {0x4900, 0x4900, 0x8400, 0x9900},  // PgUp
@@ -57,19 +84,24 @@ uint16_t with_modifier(Special key, int param) {
 }
 
 // Keys whose sequences end in a letter: CSI X, SS3 X, CSI 1;m X, SS3 m X.
-struct LetterKey { char letter; Special key; bool csi; };
+struct LetterKey {
+    char letter;
+    Special key;
+    bool csi;
+};
 constexpr LetterKey kLetterKeys[] = {
-    {'A', Up, true},  {'B', Down, true}, {'C', Right, true}, {'D', Left, true},
-    {'H', Home, true}, {'F', End, true},  {'P', F1, false},   {'Q', F2, false},
-    {'R', F3, false},  {'S', F4, false},
+    {'A', Up, true},  {'B', Down, true}, {'C', Right, true}, {'D', Left, true}, {'H', Home, true},
+    {'F', End, true}, {'P', F1, false},  {'Q', F2, false},   {'R', F3, false},  {'S', F4, false},
 };
 
 // Keys whose sequences are CSI n ~ (VT220, xterm, tmux, PuTTY, rxvt).
-struct TildeKey { int number; Special key; };
+struct TildeKey {
+    int number;
+    Special key;
+};
 constexpr TildeKey kTildeKeys[] = {
-    {1, Home}, {2, Ins},  {3, Del},  {4, End},  {5, PgUp}, {6, PgDn}, {7, Home}, {8, End},
-    {11, F1},  {12, F2},  {13, F3},  {14, F4},  {15, F5},  {17, F6},  {18, F7},  {19, F8},
-    {20, F9},  {21, F10}, {23, F11}, {24, F12},
+    {1, Home}, {2, Ins}, {3, Del}, {4, End}, {5, PgUp}, {6, PgDn}, {7, Home}, {8, End},  {11, F1},  {12, F2},
+    {13, F3},  {14, F4}, {15, F5}, {17, F6}, {18, F7},  {19, F8},  {20, F9},  {21, F10}, {23, F11}, {24, F12},
 };
 
 void add(KeyTable& table, std::string seq, uint16_t key) { table.add(std::move(seq), key); }
@@ -105,8 +137,8 @@ void add_other_forms(KeyTable& t) {
         add(t, std::string("\x1bO") + c, kSpecial[key].ctrl);   // rxvt: Ctrl+arrow
         add(t, std::string("\x1b[") + c, kSpecial[key].shift);  // rxvt: Shift+arrow
     }
-    add(t, "\x1b[Z", 0x0F00);   // Shift+Tab
-    add(t, "\x1bOM", 0x1C0D);   // keypad Enter in application mode
+    add(t, "\x1b[Z", 0x0F00);  // Shift+Tab
+    add(t, "\x1bOM", 0x1C0D);  // keypad Enter in application mode
 }
 
 }  // namespace
@@ -114,16 +146,28 @@ void add_other_forms(KeyTable& t) {
 uint16_t ascii_key(uint8_t ch) {
     if (ch >= 0x20 && ch <= 0x7E) return static_cast<uint16_t>(kScan[ch - 0x20] << 8 | ch);
     switch (ch) {
-    case 0x00: return 0x0300;  // Ctrl+@
-    case 0x08: case 0x7F: return 0x0E08;
-    case 0x09: return 0x0F09;
-    case 0x0A: case 0x0D: return 0x1C0D;
-    case 0x1B: return 0x011B;
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
-    default: break;
+        case 0x00:
+            return 0x0300;  // Ctrl+@
+        case 0x08:
+        case 0x7F:
+            return 0x0E08;
+        case 0x09:
+            return 0x0F09;
+        case 0x0A:
+        case 0x0D:
+            return 0x1C0D;
+        case 0x1B:
+            return 0x011B;
+        case 0x1C:
+            return 0x2B1C;
+        case 0x1D:
+            return 0x1B1D;
+        case 0x1E:
+            return 0x071E;
+        case 0x1F:
+            return 0x0C1F;
+        default:
+            break;
     }
     if (ch >= 0x01 && ch <= 0x1A) return static_cast<uint16_t>(kScan['a' - 0x20 + ch - 1] << 8 | ch);
     return 0;
@@ -138,12 +182,18 @@ uint16_t alt_key(uint16_t key) {
         return 0;
     }
     switch (key) {
-    case 0x1C0D: return 0x1C00;  // Enter
-    case 0x0E08: return 0x0E00;  // Backspace
-    case 0x0F09: return 0xA500;  // Tab
-    case 0x011B: return 0x0100;  // Esc
-    case 0x3920: return 0x3920;  // Space: the BIOS keeps the blank
-    default: break;
+        case 0x1C0D:
+            return 0x1C00;  // Enter
+        case 0x0E08:
+            return 0x0E00;  // Backspace
+        case 0x0F09:
+            return 0xA500;  // Tab
+        case 0x011B:
+            return 0x0100;  // Esc
+        case 0x3920:
+            return 0x3920;  // Space: the BIOS keeps the blank
+        default:
+            break;
     }
     if (ascii < 0x20 || ascii > 0x7E || scan == 0) return 0;
     if (scan >= 0x02 && scan <= 0x0D) return static_cast<uint16_t>((scan + 0x76) << 8);  // digit row
@@ -170,8 +220,9 @@ void KeyTable::seal() {
 }
 
 const KeyTable::Entry* KeyTable::lower_bound(std::string_view seq) const {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), seq,
-                               [](const Entry& e, std::string_view s) { return std::string_view(e.first) < s; });
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), seq, [](const Entry& e, std::string_view s) {
+        return std::string_view(e.first) < s;
+    });
     return it == entries_.end() ? nullptr : &*it;
 }
 

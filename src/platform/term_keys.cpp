@@ -47,9 +47,12 @@ KeyDecoder::Result KeyDecoder::decode_sgr_mouse(std::string_view seq) {
     size_t field = 0;
     for (size_t i = 3; i + 1 < seq.size(); ++i) {
         const char c = seq[i];
-        if (c == ';' && field < 2) ++field;
-        else if (c >= '0' && c <= '9' && values[field] < 100000) values[field] = values[field] * 10 + (c - '0');
-        else return r;
+        if (c == ';' && field < 2)
+            ++field;
+        else if (c >= '0' && c <= '9' && values[field] < 100000)
+            values[field] = values[field] * 10 + (c - '0');
+        else
+            return r;
     }
     if (field != 2 || (seq.back() != 'M' && seq.back() != 'm')) return r;
     r.step = KeyDecoder::Step::Mouse;
@@ -62,8 +65,9 @@ KeyDecoder::Result KeyDecoder::decode_sgr_mouse(std::string_view seq) {
 
 // An X10 mouse report, ESC [ M and three bytes: button, x and y, each + 32.
 KeyDecoder::Result KeyDecoder::decode_x10_mouse(std::string_view bytes, bool settled) {
-    if (bytes.size() < 6) return settled ? KeyDecoder::Result{KeyDecoder::Step::Skip, bytes.size(), 0, true}
-                                         : KeyDecoder::Result{KeyDecoder::Step::NeedMore};
+    if (bytes.size() < 6)
+        return settled ? KeyDecoder::Result{KeyDecoder::Step::Skip, bytes.size(), 0, true}
+                       : KeyDecoder::Result{KeyDecoder::Step::NeedMore};
     KeyDecoder::Result r{KeyDecoder::Step::Mouse, 6, 0, true};
     const int code = static_cast<uint8_t>(bytes[3]) - 32;
     r.button = (code & 3) == 3 ? code & ~3 : code;
@@ -82,7 +86,8 @@ void KeyDecoder::mouse(const Result& report, std::deque<uint16_t>& out) {
     const int row = report.y - 1 - origin_top_, col = report.x - 1 - origin_left_;
     if (row < 0 || row >= kMouseRows || col < 0 || col >= kMouseCols) return;
     if (b & 64) {
-        if ((b & 3) < 2) out.push_back(mouse_key((b & 3) ? MouseKind::WheelDown : MouseKind::WheelUp, row, col));
+        if ((b & 3) < 2)
+            out.push_back(mouse_key((b & 3) ? MouseKind::WheelDown : MouseKind::WheelUp, row, col));
         return;
     }
     if ((b & 3) != 0) return;
@@ -191,7 +196,10 @@ KeyDecoder::Result KeyDecoder::decode_escape(std::string_view bytes, bool settle
 // A UTF-8 character becomes its CP437 byte (scan code 0), or nothing.
 KeyDecoder::Result KeyDecoder::decode_utf8(std::string_view bytes, bool settled) const {
     const auto lead = static_cast<uint8_t>(bytes[0]);
-    const size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    const size_t n = lead >= 0xF0 && lead <= 0xF4  ? 4
+                     : lead >= 0xE0 && lead < 0xF0 ? 3
+                     : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                   : 0;
     if (n == 0) return {Step::Skip, 1};
     char32_t cp = lead & (0x7F >> n);
     for (size_t i = 1; i < n; ++i) {

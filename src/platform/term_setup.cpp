@@ -4,11 +4,11 @@
 #include "platform/term_setup.h"
 
 #include <curses.h>
+#include <strings.h>
 #include <term.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/term_keys.h"
 
@@ -56,7 +56,8 @@ bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lan
 
 std::string without_padding(const char* capability) {
     // (char*)-1 is how terminfo marks a cancelled capability.
-    if (!capability || capability == reinterpret_cast<const char*>(-1)) return {};  // NOLINT(performance-no-int-to-ptr)
+    if (!capability || capability == reinterpret_cast<const char*>(-1))
+        return {};  // NOLINT(performance-no-int-to-ptr)
     std::string out;
     for (const char* p = capability; *p; ++p) {
         if (p[0] == '$' && p[1] == '<') {
@@ -113,7 +114,8 @@ std::optional<TermSetup> read_term_setup(int fd, std::string& error) {
     }
     const char* no_mouse = std::getenv("NO_MOUSE");
     s.no_mouse = no_mouse && *no_mouse;
-    s.esc_delay = esc_delay_ms(std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
+    s.esc_delay =
+        esc_delay_ms(std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION") || std::getenv("SSH_TTY"));
     if (int c = tigetnum(const_cast<char*>("cols")); c > 0) s.width = c;
     if (int l = tigetnum(const_cast<char*>("lines")); l > 0) s.height = l;
     return s;

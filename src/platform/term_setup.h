@@ -15,11 +15,11 @@ namespace plat {
 struct TermSetup {
     TermCaps caps;
     std::vector<std::pair<std::string, uint16_t>> keys;  // terminfo sequence -> BIOS key
-    std::string enter_screen;  // alternate screen on (empty when there is none)
-    std::string leave_screen;  // alternate screen off
-    std::string keypad_on;     // smkx: keypad and cursor keys in transmit mode
-    std::string keypad_off;    // rmkx
-    bool no_mouse = false;     // NO_MOUSE set: never ask for mouse reports
+    std::string enter_screen;                            // alternate screen on (empty when there is none)
+    std::string leave_screen;                            // alternate screen off
+    std::string keypad_on;                               // smkx: keypad and cursor keys in transmit mode
+    std::string keypad_off;                              // rmkx
+    bool no_mouse = false;                               // NO_MOUSE set: never ask for mouse reports
     int esc_delay = 50;
     int width = 80, height = 25;  // terminfo's size, when the tty gives none
 };

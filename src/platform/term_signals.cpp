@@ -52,32 +52,38 @@ void write_all(int fd, const char* p, size_t n) {
 
 void give_back() {
     switch (static_cast<Mode>(g_mode)) {
-    case Mode::Screen:
-        write_all(g.fd, g.leave, g.leave_len);
-        tcsetattr(g.fd, TCSADRAIN, &g.saved);
-        break;
-    // A child may have left other modes behind (raw mode, no echo).
-    case Mode::Child:
-    case Mode::KeyWait: tcsetattr(g.fd, TCSADRAIN, &g.saved); break;
-    default: break;
+        case Mode::Screen:
+            write_all(g.fd, g.leave, g.leave_len);
+            tcsetattr(g.fd, TCSADRAIN, &g.saved);
+            break;
+        // A child may have left other modes behind (raw mode, no echo).
+        case Mode::Child:
+        case Mode::KeyWait:
+            tcsetattr(g.fd, TCSADRAIN, &g.saved);
+            break;
+        default:
+            break;
     }
 }
 
 void take_again() {
     switch (static_cast<Mode>(g_mode)) {
-    case Mode::Screen:
-        tcsetattr(g.fd, TCSADRAIN, &g.raw);
-        write_all(g.fd, g.enter, g.enter_len);
-        break;
-    case Mode::KeyWait: tcsetattr(g.fd, TCSADRAIN, &g.keywait); break;
-    default: break;
+        case Mode::Screen:
+            tcsetattr(g.fd, TCSADRAIN, &g.raw);
+            write_all(g.fd, g.enter, g.enter_len);
+            break;
+        case Mode::KeyWait:
+            tcsetattr(g.fd, TCSADRAIN, &g.keywait);
+            break;
+        default:
+            break;
     }
 }
 
 // Handlers run with every other signal blocked, except SIGCONT, which must
 // reach on_continue while on_stop waits in its stop.
 void set_action(int sig, void (*handler)(int), int flags) {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = handler;
     sigfillset(&sa.sa_mask);
     sigdelset(&sa.sa_mask, SIGCONT);
@@ -142,7 +148,6 @@ void on_continue(int) {
 
 void on_resize(int) { wake('W'); }
 
-
 void copy_bytes(char* dest, size_t& len, std::string_view bytes) {
     len = std::min(bytes.size(), kMaxBytes);
     std::memcpy(dest, bytes.data(), len);
@@ -151,7 +156,7 @@ void copy_bytes(char* dest, size_t& len, std::string_view bytes) {
 // Takes a signal, unless it was ignored when zidez started (nohup, or a
 // shell without job control): then it stays ignored.
 void take(int sig, void (*handler)(int), int flags, bool keep_ignored) {
-    struct sigaction old{};
+    struct sigaction old {};
     sigaction(sig, nullptr, &old);
     if (keep_ignored && old.sa_handler == SIG_IGN) return;
     g_previous[sig] = old;

@@ -18,9 +18,9 @@ enum class Mode { Off, Screen, Child, KeyWait };
 
 struct Setup {
     int tty_fd = -1;
-    termios saved{};    // the modes zidez found
-    termios raw{};      // Screen
-    termios keywait{};  // KeyWait
+    termios saved{};                // the modes zidez found
+    termios raw{};                  // Screen
+    termios keywait{};              // KeyWait
     std::string_view leave_screen;  // bytes that end the Screen mode
     std::string_view enter_screen;  // bytes that begin it
 };

@@ -75,7 +75,9 @@ bool wide_head(const Cell* row, int col) {
     return row[col].uc && row[col].uc != kWideTail && col + 1 < kCols && row[col + 1].uc == kWideTail &&
            unicode_width(row[col].uc) == 2;
 }
-bool wide_tail(const Cell* row, int col) { return row[col].uc == kWideTail && col > 0 && wide_head(row, col - 1); }
+bool wide_tail(const Cell* row, int col) {
+    return row[col].uc == kWideTail && col > 0 && wide_head(row, col - 1);
+}
 
 // What a cell sends in a UTF-8 terminal: its own character, nothing for the
 // tail of a wide one, else the glyph of its byte. A stray tail is a blank;
@@ -200,7 +202,8 @@ bool draw_row(RowWriter& w, const Cell* prev, const Cell* next, int row, Viewpor
             while (col < kCols && changed[col]) w.cell(next, col++);
             int end = col;
             while (end < kCols && end - col <= kMaxBridge && !changed[end]) ++end;
-            if (end >= kCols || end - col > kMaxBridge || !cheaper_to_bridge(w, next, col, end, row, vp)) break;
+            if (end >= kCols || end - col > kMaxBridge || !cheaper_to_bridge(w, next, col, end, row, vp))
+                break;
             while (col < end) w.cell(next, col++);
         }
     }
@@ -302,7 +305,8 @@ std::string render_plain_text(const Frame& frame, const TermCaps& caps) {
     for (int row = 0; row <= last; ++row) {
         if (row > 0) out += "\r\n";
         const int end = row_end(row);
-        for (int col = 0; col < end; ++col) append_plain_glyph(out, &frame.cells[static_cast<size_t>(row) * kCols], col, caps);
+        for (int col = 0; col < end; ++col)
+            append_plain_glyph(out, &frame.cells[static_cast<size_t>(row) * kCols], col, caps);
     }
     append_move(out, frame.cursor_row, frame.cursor_col);
     return out;
@@ -312,9 +316,12 @@ std::string console_text(std::string_view cp437, const TermCaps& caps) {
     std::string out;
     for (char c : cp437) {
         const auto byte = static_cast<uint8_t>(c);
-        if (c == '\n' || c == '\r' || c == '\b' || c == '\t' || c == '\a') out += c;
-        else if (caps.utf8) append_utf8(out, cp437_to_unicode(byte));
-        else out += cp437_ascii_fallback(byte);
+        if (c == '\n' || c == '\r' || c == '\b' || c == '\t' || c == '\a')
+            out += c;
+        else if (caps.utf8)
+            append_utf8(out, cp437_to_unicode(byte));
+        else
+            out += cp437_ascii_fallback(byte);
     }
     return out;
 }

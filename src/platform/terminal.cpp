@@ -281,8 +281,10 @@ void TerminalBackend::set_mouse(bool on) {
     on = on && mouse_allowed_;
     if (on == mouse_ || restored_) return;
     mouse_ = on;
-    if (on) enter_screen_ += kMouseOn;
-    else if (enter_screen_.ends_with(kMouseOn)) enter_screen_.resize(enter_screen_.size() - kMouseOn.size());
+    if (on)
+        enter_screen_ += kMouseOn;
+    else if (enter_screen_.ends_with(kMouseOn))
+        enter_screen_.resize(enter_screen_.size() - kMouseOn.size());
     term_signals::set_enter_screen(enter_screen_);
     if (!suspended_) send(on ? std::string(kMouseOn) : std::string(kMouseOff));
 }

@@ -80,11 +80,16 @@ std::optional<char32_t> decode_utf8(std::string_view bytes, size_t& length) {
     const auto lead = static_cast<uint8_t>(bytes[0]);
     size_t n;
     char32_t min;
-    if (lead < 0x80) n = 1, min = 0;
-    else if (lead >= 0xC2 && lead <= 0xDF) n = 2, min = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) n = 3, min = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) n = 4, min = 0x10000;
-    else return std::nullopt;
+    if (lead < 0x80)
+        n = 1, min = 0;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2, min = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        n = 3, min = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        n = 4, min = 0x10000;
+    else
+        return std::nullopt;
     if (bytes.size() < n) return std::nullopt;
     char32_t cp = n == 1 ? lead : lead & (0x7F >> n);
     for (size_t i = 1; i < n; ++i) {

@@ -61,7 +61,7 @@ struct Device {
     // A device with modes (a GAL) lists one Device a mode, each with the
     // inputs and cells of that mode and the values of its mode bits (the
     // device's fields "syn" and "ac0"); the device itself has no cells.
-    std::string mode;            // the mode's name, in a mode's Device
+    std::string mode;  // the mode's name, in a mode's Device
     std::map<std::string, int> mode_bits;
     std::vector<Device> modes;
 

@@ -130,7 +130,8 @@ private:
         if (in_mode_) return fail("mode " + dev_.mode + " has no end");
         if (w.size() < 2) return fail("mode takes a name and its mode bits");
         if (!dev_.inputs.empty() || !dev_.outputs.empty())
-            return fail("device " + dev_.name + ": inputs and outputs of a device with modes go in its modes");
+            return fail("device " + dev_.name +
+                        ": inputs and outputs of a device with modes go in its modes");
         Device m;
         m.name = dev_.name;
         m.part = dev_.part;

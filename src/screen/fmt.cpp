@@ -35,7 +35,8 @@ std::string number_text(char conv, const Conversion& flags, const FmtArg* arg) {
     if (!arg || arg->kind == FmtArg::Kind::Text) return {};
     const int size = flags.is_long ? 4 : 2;
     uint32_t value = static_cast<uint32_t>(arg->num);
-    if (!flags.is_long) value = (conv == 'd') ? static_cast<uint32_t>(static_cast<int16_t>(value)) : (value & 0xFFFF);
+    if (!flags.is_long)
+        value = (conv == 'd') ? static_cast<uint32_t>(static_cast<int16_t>(value)) : (value & 0xFFFF);
     const int base = conv == 'd' ? -10 : conv == 'o' ? 8 : conv == 'x' ? 16 : 10;
     return fmt_number(value, base, flags.is_long || conv == 'd' ? 4 : size);
 }

@@ -35,12 +35,17 @@ void end_playback() {
 // The key of an escape letter after '^', or 0 when the letter is not one.
 KeyCode escape_key(char letter) {
     switch (letter) {
-    case 'D': return KEY_DOWN;
-    case 'E': return KEY_ESC;
-    case 'M':
-    case 'R': return KEY_ENTER;
-    case 'U': return KEY_UP;
-    default: return 0;
+        case 'D':
+            return KEY_DOWN;
+        case 'E':
+            return KEY_ESC;
+        case 'M':
+        case 'R':
+            return KEY_ENTER;
+        case 'U':
+            return KEY_UP;
+        default:
+            return 0;
     }
 }
 
@@ -126,7 +131,8 @@ KeyCode kbd_get_event() {
         const bool armed = std::exchange(swallow.armed, false);
         if (plat::is_mouse_key(key)) {
             const plat::MouseEvent m = plat::mouse_event(key);
-            if (armed && m.kind == plat::MouseKind::DoubleClick && m.row == swallow.row && m.col == swallow.col)
+            if (armed && m.kind == plat::MouseKind::DoubleClick && m.row == swallow.row &&
+                m.col == swallow.col)
                 continue;
             return key;
         }

@@ -34,7 +34,7 @@ inline constexpr KeyCode KEY_CTRL_END = 0x7500;
 inline constexpr KeyCode KEY_CTRL_HOME = 0x7700;
 inline constexpr KeyCode KEY_ALT_D = 0x2000;
 
-inline constexpr int MACRO_PAUSE = 70;        // hundredths of a second
+inline constexpr int MACRO_PAUSE = 70;  // hundredths of a second
 inline constexpr int MSG_MACRO_ESCAPE = 1027;
 inline constexpr size_t MACRO_MAX = 255;
 // How deep macros may start one another: a macro key met while a macro

@@ -40,7 +40,8 @@ void show_lines(bool clear, std::initializer_list<FmtArg> args) {
         const uint8_t style = msg_table[pos + 2];
         size_t text_end = pos + 3;
         while (text_end < end && msg_table[text_end] != 0) ++text_end;
-        const std::string_view format(reinterpret_cast<const char*>(msg_table.data()) + pos + 3, text_end - pos - 3);
+        const std::string_view format(reinterpret_cast<const char*>(msg_table.data()) + pos + 3,
+                                      text_end - pos - 3);
         pos = text_end + 1;
         // Texts are not clipped to the window; the display drops what lies off the screen.
         const std::span<const FmtArg> line_args =
@@ -164,8 +165,9 @@ void vid_save_cells(int row, int from, int to) {
 void vid_restore_cells(int row, int from, int to) {
     for (int col = from; col <= to; ++col) {
         const uint16_t cell = screen_save_area[row * 80 + col];
-        plat::put_cell(row, col, {static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8),
-                                  saved_characters[row * 80 + col]});
+        plat::put_cell(row, col,
+                       {static_cast<uint8_t>(cell & 0xFF), static_cast<uint8_t>(cell >> 8),
+                        saved_characters[row * 80 + col]});
         plat::set_cursor(row, col);
     }
 }

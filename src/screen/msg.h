@@ -15,7 +15,7 @@ extern uint16_t screen_save_area[25 * 80];
 extern std::vector<uint8_t> msg_table;
 extern uint16_t msg_table_size;
 extern uint8_t msg_loaded;
-extern size_t msg_text;        // offset of the last looked-up text block
+extern size_t msg_text;  // offset of the last looked-up text block
 extern uint16_t msg_text_len;
 extern std::string msg_line_buffer;
 

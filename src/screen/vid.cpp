@@ -95,7 +95,8 @@ void vid_put_string(int row, int col, uint8_t attr, std::string_view text) {
 
 void vid_put_name(int row, int col, uint8_t attr, std::string_view name, size_t width) {
     int c = col - 1;
-    for (const plat::Cell& cell : plat::name_cells(name, width, plat::utf8_names(), attr)) plat::put_cell(row - 1, c++, cell);
+    for (const plat::Cell& cell : plat::name_cells(name, width, plat::utf8_names(), attr))
+        plat::put_cell(row - 1, c++, cell);
     vid_set_cursor(row - 1, c, 0);
 }
 

@@ -10,12 +10,9 @@
 namespace {
 
 constexpr WindowRecord kWindows[WINDOW_COUNT] = {
-    {-1, 2, 2, 24, 41, 0, 0, 0, 0x17, 0x17},
-    {-1, 2, 42, 13, 79, 0, 0, 0, 0x17, 0x17},
-    {-1, 14, 42, 24, 79, 0, 0, 0, 0x17, 0x17},
-    {-1, 2, 2, 24, 79, 0, 0, 0, 0x17, 0x17},
-    {-1, 7, 21, 19, 59, 0, 0, 0, 0x17, 0x17},
-    {-1, 4, 20, 15, 60, 0, 0, 0, 0x17, 0x17},
+    {-1, 2, 2, 24, 41, 0, 0, 0, 0x17, 0x17},   {-1, 2, 42, 13, 79, 0, 0, 0, 0x17, 0x17},
+    {-1, 14, 42, 24, 79, 0, 0, 0, 0x17, 0x17}, {-1, 2, 2, 24, 79, 0, 0, 0, 0x17, 0x17},
+    {-1, 7, 21, 19, 59, 0, 0, 0, 0x17, 0x17},  {-1, 4, 20, 15, 60, 0, 0, 0, 0x17, 0x17},
 };
 
 // Frame characters of code page 437.
@@ -167,10 +164,14 @@ uint8_t win_text_attr(int pane, uint8_t style) {
 int win_align_column(int pane, char align, int len) {
     const WindowRecord& w = win_of(pane);
     switch (align) {
-    case 'C': return w.left + (w.width() - len) / 2;
-    case 'L': return w.left + 1;
-    case 'R': return w.left + w.width() - 2 - len;
-    default: return -1;
+        case 'C':
+            return w.left + (w.width() - len) / 2;
+        case 'L':
+            return w.left + 1;
+        case 'R':
+            return w.left + w.width() - 2 - len;
+        default:
+            return -1;
     }
 }
 
@@ -195,29 +196,30 @@ void win_border_text(int pane, char align, std::string_view text) {
     const int len = static_cast<int>(text.size());
     int shift, old, old_shift;
     switch (align) {
-    case 'C':
-        shift = (w.width() - len) / 2;
-        old = w.border_len_centre;
-        old_shift = (w.width() - old) / 2;
-        w.border_len_centre = static_cast<int16_t>(len);
-        break;
-    case 'L':
-        shift = 2;
-        old = w.border_len_left;
-        old_shift = 2;
-        w.border_len_left = static_cast<int16_t>(len);
-        break;
-    case 'R':
-        shift = w.width() - len - 2;
-        old = w.border_len_right;
-        old_shift = w.width() - old - 2;
-        w.border_len_right = static_cast<int16_t>(len);
-        break;
-    default:
-        return;
+        case 'C':
+            shift = (w.width() - len) / 2;
+            old = w.border_len_centre;
+            old_shift = (w.width() - old) / 2;
+            w.border_len_centre = static_cast<int16_t>(len);
+            break;
+        case 'L':
+            shift = 2;
+            old = w.border_len_left;
+            old_shift = 2;
+            w.border_len_left = static_cast<int16_t>(len);
+            break;
+        case 'R':
+            shift = w.width() - len - 2;
+            old = w.border_len_right;
+            old_shift = w.width() - old - 2;
+            w.border_len_right = static_cast<int16_t>(len);
+            break;
+        default:
+            return;
     }
     const bool markers = old == 0 || (len != old && len > 0);
-    if (old != 0 && len != old) vid_put_chars(w.bottom, w.left + old_shift - 1, old + 2, w.frame_attr, kBottomLine);
+    if (old != 0 && len != old)
+        vid_put_chars(w.bottom, w.left + old_shift - 1, old + 2, w.frame_attr, kBottomLine);
     if (markers) {
         vid_put_chars(w.bottom, w.left + shift - 1, 1, w.frame_attr, kMarkOpen);
         vid_put_chars(w.bottom, w.left + shift + len, 1, w.frame_attr, kMarkClose);

@@ -55,8 +55,8 @@ WindowRecord& win_of(int pane);
 void screen_setup_text(WindowRecord* windows, const PaneRecord* panes, int frame_count,
                        std::string_view title);
 template <class... A>
-void screen_setup(WindowRecord* windows, const PaneRecord* panes, int frame_count,
-                  std::string_view format, A&&... args) {
+void screen_setup(WindowRecord* windows, const PaneRecord* panes, int frame_count, std::string_view format,
+                  A&&... args) {
     screen_setup_text(windows, panes, frame_count, fmt(format, std::forward<A>(args)...));
 }
 // The bottom line of the whole-screen frame with the title between its

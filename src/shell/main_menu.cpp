@@ -17,7 +17,11 @@ const MenuItem MAIN_MENU_ITEMS[] = {
     {'l', 3, 1, 2, {"Allows you to view your", "documentation (.DOC) file"}},
     {'j', 4, 1, 2, {"Allows you to view or edit", "your JEDEC file"}},
     {'i', 5, 1, 2, {"Allows you to create or edit", "your simulation (.SI) file"}},
-    {'s', 6, 1, 3, {"This function will simulate", "your PLD design using the", "vectors from your .SI file"}},
+    {'s',
+     6,
+     1,
+     3,
+     {"This function will simulate", "your PLD design using the", "vectors from your .SI file"}},
     {'v', 7, 1, 2, {"Allows you to view your", "simulation output (.SO) file"}},
     {'d', 8, 1, 2, {"This function allows you to", "select a device from the library"}},
     {'h', 9, 1, 3, {"This function allows you to", "look at the KESL quick", "reference guide for help"}},
@@ -30,10 +34,17 @@ const MenuItem MAIN_MENU_ITEMS[] = {
 namespace {
 
 constexpr const char* kMenuLines[11] = {
-    "  * Edit Design Entry",       "  * Compile KESL file",  "  * Look at DOC file",
-    "  * JEDEC file editor",       "  * Input simulation file", "  * Simulate KESL file",
-    "  * View Simulation Results", "  * Device Selection",   "  * Help (KESL Quick Reference)",
-    "  * Tutorial for PLD's",      "  * Quit",
+    "  * Edit Design Entry",
+    "  * Compile KESL file",
+    "  * Look at DOC file",
+    "  * JEDEC file editor",
+    "  * Input simulation file",
+    "  * Simulate KESL file",
+    "  * View Simulation Results",
+    "  * Device Selection",
+    "  * Help (KESL Quick Reference)",
+    "  * Tutorial for PLD's",
+    "  * Quit",
 };
 
 // Masks of the file commands 1 to 7.
@@ -64,15 +75,28 @@ int16_t shell_main_menu(int16_t state) {
     if (menu_escape) return STATE_MENU;
     if (number >= 1 && number <= 7) dir_mask = kMasks[number];
     switch (number) {
-    case 1: case 3: case 4: case 5: case 7: return shell_finish(tool_edit());
-    case 2: return shell_finish(tool_compile());
-    case 6: return shell_finish(tool_simulate());
-    case 8: return static_cast<int16_t>(dev_select());
-    case 9: return shell_finish({static_cast<int16_t>(view_quick_reference()), true, {}});
-    case 10: return shell_tutorial();
-    case 11: return shell_confirm_quit();
-    case SELECT_DOS_SHELL: return shell_dos_shell();
-    default: return STATE_MENU;
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+            return shell_finish(tool_edit());
+        case 2:
+            return shell_finish(tool_compile());
+        case 6:
+            return shell_finish(tool_simulate());
+        case 8:
+            return static_cast<int16_t>(dev_select());
+        case 9:
+            return shell_finish({static_cast<int16_t>(view_quick_reference()), true, {}});
+        case 10:
+            return shell_tutorial();
+        case 11:
+            return shell_confirm_quit();
+        case SELECT_DOS_SHELL:
+            return shell_dos_shell();
+        default:
+            return STATE_MENU;
     }
 }
 

@@ -41,7 +41,7 @@ const char* const kCompileLines[21] = {
 };
 }  // namespace
 
-const char* const COMPILE_LETTERS[21] = {"0", "j", "h", "i", "a", "l", "x", "f", "p", "b", "d",
+const char* const COMPILE_LETTERS[21] = {"0", "j", "h", "i", "a", "l",  "x",  "f",  "p",  "b", "d",
                                          "r", "g", "u", "s", "w", "m0", "m1", "m2", "m3", "m4"};
 
 const MenuItem COMPILE_MENU_ITEMS[] = {
@@ -50,8 +50,12 @@ const MenuItem COMPILE_MENU_ITEMS[] = {
     {'i', 3, 1, 2, {"Produces a HL download", "format file"}},
     {'a', 4, 1, 2, {"Produces an absolute file", "used for simulation"}},
     {'l', 5, 1, 1, {"Produces an error listing file"}},
-    {'x', 6, 1, 3, {"Produces a documentation file that", "contains an expanded listing of",
-                    "the logic terms and a symbol table"}},
+    {'x',
+     6,
+     1,
+     3,
+     {"Produces a documentation file that", "contains an expanded listing of",
+      "the logic terms and a symbol table"}},
     {'f', 7, 1, 3, {"Produces a documentation file that", "contains a fuse plot and a", "chip diagram"}},
     {'p', 8, 1, 2, {"Produces a PDIF file that", "can be used by PC-CAPS"}},
     {'b', 9, 1, 1, {"Produces a Berkley PLA file"}},
@@ -70,8 +74,15 @@ const MenuItem COMPILE_MENU_ITEMS[] = {
     {0, 0, 0, 1, {""}},
 };
 
-const OptionMenu COMPILE_MENU = {PANE_COMPILER, kCompileCount, COMPILE_MENU_ITEMS, kCompileLines,
-                                 COMPILE_LETTERS, compile_options, &compile_flags, 16, 20};
+const OptionMenu COMPILE_MENU = {PANE_COMPILER,
+                                 kCompileCount,
+                                 COMPILE_MENU_ITEMS,
+                                 kCompileLines,
+                                 COMPILE_LETTERS,
+                                 compile_options,
+                                 &compile_flags,
+                                 16,
+                                 20};
 
 void tool_compile_flags() { tool_options_flags(COMPILE_MENU); }
 int tool_compile_step(int mode) { return tool_options_step(COMPILE_MENU, mode); }

@@ -8,7 +8,9 @@ namespace {
 constexpr const char* kMarked = "  *";
 constexpr const char* kUnmarked = "   ";
 
-bool in_group(const OptionMenu& m, int n) { return m.group_first != 0 && n >= m.group_first && n <= m.group_last; }
+bool in_group(const OptionMenu& m, int n) {
+    return m.group_first != 0 && n >= m.group_first && n <= m.group_last;
+}
 }  // namespace
 
 void tool_options_flags(const OptionMenu& m) {

@@ -44,8 +44,8 @@ std::string tool_edit_line(const std::string& editor, const std::string& path) {
     return line;
 }
 
-std::string tool_compile_line(const std::string& flags, const std::string& library,
-                              const std::string& device, const std::string& design) {
+std::string tool_compile_line(const std::string& flags, const std::string& library, const std::string& device,
+                              const std::string& design) {
     std::string line = "KESL -";
     line += flags;
     if (!library.empty()) add_field(line, as_argument(library));

@@ -37,8 +37,15 @@ const MenuItem SIMULATE_MENU_ITEMS[] = {
     {0, 0, 0, 1, {""}},
 };
 
-const OptionMenu SIMULATE_MENU = {PANE_SIMULATOR, kSimulateCount, SIMULATE_MENU_ITEMS, kSimulateLines,
-                                  SIMULATE_LETTERS, simulate_options, &simulate_flags, 0, 0};
+const OptionMenu SIMULATE_MENU = {PANE_SIMULATOR,
+                                  kSimulateCount,
+                                  SIMULATE_MENU_ITEMS,
+                                  kSimulateLines,
+                                  SIMULATE_LETTERS,
+                                  simulate_options,
+                                  &simulate_flags,
+                                  0,
+                                  0};
 
 void tool_simulate_flags() { tool_options_flags(SIMULATE_MENU); }
 int tool_simulate_step(int mode) { return tool_options_step(SIMULATE_MENU, mode); }

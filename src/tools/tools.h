@@ -55,8 +55,8 @@ void tool_simulate_flags();
 // The command lines, field by field; every path is shell-quoted. An empty
 // library is left out, and so is the device "none".
 std::string tool_edit_line(const std::string& editor, const std::string& path);
-std::string tool_compile_line(const std::string& flags, const std::string& library,
-                              const std::string& device, const std::string& design);
+std::string tool_compile_line(const std::string& flags, const std::string& library, const std::string& device,
+                              const std::string& design);
 std::string tool_simulate_line(const std::string& flags, const std::string& library,
                                const std::string& input);
 // Runs a command line on the handed-over screen; with pause, waits for a

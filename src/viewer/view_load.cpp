@@ -42,7 +42,8 @@ uint64_t special_bits(const char* p) {
     const __m128i cr = _mm_set1_epi8(static_cast<char>(kCR)), lf = _mm_set1_epi8(static_cast<char>(kLF));
     const __m128i eof = _mm_set1_epi8(static_cast<char>(VIEW_EOF_MARK)), nul = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * static_cast<ptrdiff_t>(k)));
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * static_cast<ptrdiff_t>(k)));
         const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                          _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, nul)));
         bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
@@ -75,7 +76,9 @@ void advise_huge_pages(const void* data, size_t bytes) {
     constexpr uintptr_t kHuge = uintptr_t{2} << 20;
     const auto begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // NOLINT(performance-no-int-to-ptr)
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin,
+                  MADV_HUGEPAGE);  // NOLINT(performance-no-int-to-ptr)
 #else
     (void)data;
     (void)bytes;
@@ -238,7 +241,7 @@ void reserve_index(std::vector<uint32_t>& starts, std::vector<Length>& lengths, 
 ViewLoad view_load(int fd, ViewDocument& doc, size_t cap) {
     doc = ViewDocument{};
     try {
-        struct stat st{};
+        struct stat st {};
         const size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
         doc.source_held_ = kBlock;
         ViewSplitter split(doc, cap);

@@ -3,11 +3,13 @@
 // and the two help boxes (pane 18). Text row k (0-20) is screen row 3 + k,
 // column index i (0-75) is screen column 3 + i; the closing line
 // "===Bottom of file===" follows the last document line like a line.
+#include "viewer/viewer.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/line_input.h"
@@ -15,7 +17,6 @@
 #include "screen/kbd.h"
 #include "screen/vid.h"
 #include "screen/win.h"
-#include "viewer/viewer.h"
 
 std::string view_path;
 size_t view_size_cap = size_t{256} << 20;
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* kBottomLine = "===Bottom of file===";
 constexpr uint8_t kTextAttr = 0x1A;
-constexpr int kRows = 21;        // text rows 0-20
+constexpr int kRows = 21;  // text rows 0-20
 constexpr int kLastRow = kRows - 1;
 constexpr int kPage = 20;
 constexpr int kEndContext = 11;  // lines shown above the last after Ctrl-End
@@ -45,9 +46,9 @@ struct View {
     int help = 0;
     bool redraw = false;
     bool quit = false;
-    std::string find_text;             // the last search's text
-    std::optional<ViewMatch> match;    // the match shown
-    bool notice = false;               // "Not found" stands in the frame
+    std::string find_text;           // the last search's text
+    std::optional<ViewMatch> match;  // the match shown
+    bool notice = false;             // "Not found" stands in the frame
 
     size_t last() const { return doc.lines() - 1; }
     int length() const { return static_cast<int>(doc.length(current)); }
@@ -62,11 +63,14 @@ void draw_rows(const View& v) {
     for (int k = 0; k < kRows; ++k) {
         const size_t i = v.top + static_cast<size_t>(k);
         win_clear_row(PANE_VIEWER, k + 1);
-        if (i < lines) vid_put_string(3 + k, 3, kTextAttr, text[static_cast<size_t>(k)]);
-        else if (i == lines) vid_put_string(3 + k, 3, kTextAttr, kBottomLine);
+        if (i < lines)
+            vid_put_string(3 + k, 3, kTextAttr, text[static_cast<size_t>(k)]);
+        else if (i == lines)
+            vid_put_string(3 + k, 3, kTextAttr, kBottomLine);
         if (v.match && v.match->line == i)
-            vid_put_string(3 + k, 3 + static_cast<int>(v.match->col), kMatchAttr,
-                           std::string_view(text[static_cast<size_t>(k)]).substr(v.match->col, v.find_text.size()));
+            vid_put_string(
+                3 + k, 3 + static_cast<int>(v.match->col), kMatchAttr,
+                std::string_view(text[static_cast<size_t>(k)]).substr(v.match->col, v.find_text.size()));
     }
 }
 
@@ -83,10 +87,18 @@ struct HelpLine {
     const char* text;
 };
 constexpr std::array<std::array<HelpLine, 6>, 2> kHelpLines{{
-    {{{3, "View Help Screen 1"}, {5, "Cursor keys to move cursor"}, {6, "Home = Begin line"},
-      {7, "End  = End line"}, {8, "/ = Search   n N = Next Prev"}, {10, "F1  = View Help Screen Rotate"}}},
-    {{{3, "View Help Screen 2"}, {5, "PgUp - PgDn = Page up/down"}, {6, "Ctrl-Home = Top of File"},
-      {7, "Ctrl-End = Bottom of File"}, {8, "q  = Quit, as Esc and F4"}, {10, "F1  = View Help Screen Rotate"}}},
+    {{{3, "View Help Screen 1"},
+      {5, "Cursor keys to move cursor"},
+      {6, "Home = Begin line"},
+      {7, "End  = End line"},
+      {8, "/ = Search   n N = Next Prev"},
+      {10, "F1  = View Help Screen Rotate"}}},
+    {{{3, "View Help Screen 2"},
+      {5, "PgUp - PgDn = Page up/down"},
+      {6, "Ctrl-Home = Top of File"},
+      {7, "Ctrl-End = Bottom of File"},
+      {8, "q  = Quit, as Esc and F4"},
+      {10, "F1  = View Help Screen Rotate"}}},
 }};
 
 void view_show_help(int n) {
@@ -102,16 +114,24 @@ void view_show_help(int n) {
 bool move_up(View& v) {
     if (v.current == 0) return false;
     --v.current;
-    if (v.row > 0) --v.row;
-    else { --v.top; v.redraw = true; }
+    if (v.row > 0)
+        --v.row;
+    else {
+        --v.top;
+        v.redraw = true;
+    }
     return true;
 }
 
 bool move_down(View& v) {
     if (v.current >= v.last()) return false;
     ++v.current;
-    if (v.row < kLastRow) ++v.row;
-    else { ++v.top; v.redraw = true; }
+    if (v.row < kLastRow)
+        ++v.row;
+    else {
+        ++v.top;
+        v.redraw = true;
+    }
     return true;
 }
 
@@ -125,24 +145,40 @@ bool bring_bottom_into_view(View& v) {
 }
 
 void key_quit(View& v) { v.quit = true; }
-void key_help(View& v) { v.help = (v.help & 1) + 1; view_show_help(v.help); }
-void key_help_off(View& v) { v.help = 0; v.redraw = true; }
+void key_help(View& v) {
+    v.help = (v.help & 1) + 1;
+    view_show_help(v.help);
+}
+void key_help_off(View& v) {
+    v.help = 0;
+    v.redraw = true;
+}
 void key_home(View& v) { v.col = 0; }
 void key_end(View& v) { v.col = v.length(); }
-void key_left(View& v) { if (v.col > 0) --v.col; }
-void key_right(View& v) { if (v.col < static_cast<int>(VIEW_LINE_MAX) - 1 && v.col < v.length()) ++v.col; }
-void key_up(View& v) { if (move_up(v)) v.clamp(); }
+void key_left(View& v) {
+    if (v.col > 0) --v.col;
+}
+void key_right(View& v) {
+    if (v.col < static_cast<int>(VIEW_LINE_MAX) - 1 && v.col < v.length()) ++v.col;
+}
+void key_up(View& v) {
+    if (move_up(v)) v.clamp();
+}
 void key_down(View& v) {
-    if (move_down(v)) v.clamp();
-    else bring_bottom_into_view(v);
+    if (move_down(v))
+        v.clamp();
+    else
+        bring_bottom_into_view(v);
 }
 void key_page_up(View& v) {
-    for (int i = 0; i < kPage && move_up(v); ++i) {}
+    for (int i = 0; i < kPage && move_up(v); ++i) {
+    }
     v.clamp();
 }
 void key_page_down(View& v) {
     if (!bring_bottom_into_view(v))
-        for (int i = 0; i < kPage && move_down(v); ++i) {}
+        for (int i = 0; i < kPage && move_down(v); ++i) {
+        }
     v.clamp();
 }
 void key_top(View& v) {
@@ -217,12 +253,11 @@ struct KeyAction {
 };
 
 constexpr KeyAction kKeys[] = {
-    {KEY_ESC, key_quit},        {KEY_F4, key_quit},          {KEY_F1, key_help},
-    {KEY_F2, key_help_off},     {KEY_HOME, key_home},        {KEY_END, key_end},
-    {KEY_LEFT, key_left},       {KEY_RIGHT, key_right},      {KEY_UP, key_up},
-    {KEY_DOWN, key_down},       {KEY_PGUP, key_page_up},     {KEY_PGDN, key_page_down},
-    {KEY_CTRL_HOME, key_top},   {KEY_CTRL_END, key_bottom},  {'q', key_quit},
-    {'/', key_search},          {'n', key_next},             {'N', key_previous},
+    {KEY_ESC, key_quit},      {KEY_F4, key_quit},         {KEY_F1, key_help},      {KEY_F2, key_help_off},
+    {KEY_HOME, key_home},     {KEY_END, key_end},         {KEY_LEFT, key_left},    {KEY_RIGHT, key_right},
+    {KEY_UP, key_up},         {KEY_DOWN, key_down},       {KEY_PGUP, key_page_up}, {KEY_PGDN, key_page_down},
+    {KEY_CTRL_HOME, key_top}, {KEY_CTRL_END, key_bottom}, {'q', key_quit},         {'/', key_search},
+    {'n', key_next},          {'N', key_previous},
 };
 
 constexpr int kWheelLines = 3;

@@ -94,8 +94,8 @@ private:
     // One thread's search of the source bytes [begin, end), read through
     // buffer (a block and the text's length); give_up is asked before each
     // block. needle is the search's compiled text.
-    std::optional<ViewMatch> search_range(const void* needle, size_t begin, size_t end, bool forward, char* buffer,
-                                          const std::function<bool()>& give_up) const;
+    std::optional<ViewMatch> search_range(const void* needle, size_t begin, size_t end, bool forward,
+                                          char* buffer, const std::function<bool()>& give_up) const;
 
     std::vector<uint32_t> starts_;
     // A byte that is not a character type: a store of one cannot alias the
@@ -104,8 +104,8 @@ private:
     std::vector<Length> lengths_;
     size_t visible_ = 0;
     size_t source_held_ = 0;  // bytes of the source held beside the index
-    int fd_ = -1;        // the file, when the document came from one
-    std::string bytes_;  // the bytes, when it came from memory
+    int fd_ = -1;             // the file, when the document came from one
+    std::string bytes_;       // the bytes, when it came from memory
 };
 
 // Splits a byte stream into lines, fed in pieces of any size, and records

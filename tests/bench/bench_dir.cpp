@@ -10,9 +10,9 @@
 
 #include "bench_floors.h"
 #include "bench_support.h"
-#include "floor_work.h"
 #include "files/browser.h"
 #include "files/dir.h"
+#include "floor_work.h"
 #include "screen/kbd.h"
 
 namespace {
@@ -183,9 +183,24 @@ BENCHMARK(BM_FloorExchangeSortList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMil
 BENCHMARK(BM_BrowserFirstPage)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_BrowserFirstPageSorted)->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_BrowserF3)->Apply(sizes)->UseManualTime();
-BENCHMARK(BM_PairBrowser)->Arg(1000)->Arg(100000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PairBrowserSorted)->Arg(1000)->Arg(100000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PairBrowserNoMatch)->Arg(1000)->Arg(100000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairBrowser)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairBrowserSorted)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairBrowserNoMatch)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirRead)->Apply(sizes);
 BENCHMARK(BM_DirSort)->Apply(sizes);
 

@@ -19,7 +19,7 @@ namespace zb {
 namespace {
 
 bool exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -39,7 +39,8 @@ void make_directory(const std::string& dir, int n, const char* upper, const char
     for (int i = 0; i < n; ++i) {
         char name[64];
         const long k = static_cast<long>(scatter(i, n));
-        std::snprintf(name, sizeof name, (i % 3) ? "design%07ld.%s" : "Sim%07ld.%s", k, (i % 3) ? upper : lower);
+        std::snprintf(name, sizeof name, (i % 3) ? "design%07ld.%s" : "Sim%07ld.%s", k,
+                      (i % 3) ? upper : lower);
         touch(dir + name);
     }
     for (int i = 0; i < n / 100; ++i) {
@@ -52,9 +53,11 @@ void make_directory(const std::string& dir, int n, const char* upper, const char
 void make_document(const std::string& path, int64_t bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw std::runtime_error("cannot create " + path);
-    static const char* const kWords[] = {"PIN", "=", "AND", "OR", "XOR", "Q0", "Q1", "CLK", "/OE", "EQUATIONS",
-                                         "TRUTH_TABLE", "DEVICE", "P16L8", ";", "#", "INPUT", "OUTPUT", "12",
-                                         "registered", "combinatorial", "term", "product", "fuse", "vector"};
+    static const char* const kWords[] = {"PIN",         "=",       "AND",   "OR",         "XOR",
+                                         "Q0",          "Q1",      "CLK",   "/OE",        "EQUATIONS",
+                                         "TRUTH_TABLE", "DEVICE",  "P16L8", ";",          "#",
+                                         "INPUT",       "OUTPUT",  "12",    "registered", "combinatorial",
+                                         "term",        "product", "fuse",  "vector"};
     constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
     uint64_t seed = 88172645463325252ull;
     auto next = [&seed] {
@@ -74,7 +77,8 @@ void make_document(const std::string& path, int64_t bytes) {
         }
         line.resize(length);
         line += '\n';
-        if (written + static_cast<int64_t>(line.size()) > bytes) line.resize(static_cast<size_t>(bytes - written));
+        if (written + static_cast<int64_t>(line.size()) > bytes)
+            line.resize(static_cast<size_t>(bytes - written));
         std::fwrite(line.data(), 1, line.size(), f);
         written += static_cast<int64_t>(line.size());
     }

@@ -29,8 +29,10 @@ const std::string& doc_path(benchmark::State& state) {
 double floor_lines(const std::string& path, bool map) {
     floorwork::Lines lines;
     const auto start = zb::Clock::now();
-    if (map) floorwork::map_lines(path.c_str(), lines);
-    else floorwork::read_lines(path.c_str(), lines);
+    if (map)
+        floorwork::map_lines(path.c_str(), lines);
+    else
+        floorwork::read_lines(path.c_str(), lines);
     const auto end = zb::Clock::now();
     benchmark::DoNotOptimize(lines.starts.data());
     return zb::ms_between(start, end);
@@ -163,7 +165,11 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK_TEMPLATE(BM_FloorLines, true)->Name("BM_FloorMmapOffsets")->Apply(sizes)->UseManualTime();
 BENCHMARK_TEMPLATE(BM_FloorLines, false)->Name("BM_FloorReadOffsets")->Apply(sizes)->UseManualTime();
 BENCHMARK(BM_PairViewer)->Arg(1)->Arg(100)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Floor, zb::floor_scan_blocks)->Name("BM_FloorScan")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Floor, zb::floor_scan_blocks)
+    ->Name("BM_FloorScan")
+    ->Arg(1)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerSearch)->ArgsProduct({{1, 100}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Floor, zb::floor_getline_vector)
     ->Name("BM_FloorGetlineVector")
@@ -176,7 +182,13 @@ BENCHMARK_TEMPLATE(BM_Floor, zb::floor_getc_records)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerFirstPage)->Apply(sizes)->UseManualTime();
-BENCHMARK(BM_ViewerCtrlEnd)->Arg(1)->Arg(100)->Arg(1000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerCtrlEnd)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerLoad)->Apply(sizes);
 
 }  // namespace

@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (state == STATE_MENU || !in_message_center(row, col))
                 fz::require(after[row * plat::kCols + col] == before[row * plat::kCols + col]);
     for (const auto& text : settings.macro_texts) fz::require(!text || text->size() <= MACRO_MAX);
-    fz::require(settings.version_text.size() <= 21 && settings.editor_command.size() <= 255 && settings.msg_file_name.size() <= 255);
+    fz::require(settings.version_text.size() <= 21 && settings.editor_command.size() <= 255 &&
+                settings.msg_file_name.size() <= 255);
     fz::require(is_device(current_device));
     fz::require(settings.machine_type == 0 || settings.machine_type == 1 || settings.machine_type == 0xFF);
     fz::require(settings.macro_no_prompt <= 1);

@@ -20,8 +20,10 @@ namespace {
 
 std::string flip_case(std::string s) {
     for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return s;
 }
@@ -64,8 +66,8 @@ void make_tree() {
     made = true;
     const std::string dir = fz::scratch() + "/tree";
     ::mkdir(dir.c_str(), 0755);
-    const char* names[] = {"PLAIN.PLD", "lower.pld", "a.b.c", "noext", "x*y?.z", "\x1b[2J.PLD", "bad\xff\xfe.si",
-                           ".hidden", "...", "trailing.", "sub.dir"};
+    const char* names[] = {"PLAIN.PLD",      "lower.pld", "a.b.c", "noext",     "x*y?.z", "\x1b[2J.PLD",
+                           "bad\xff\xfe.si", ".hidden",   "...",   "trailing.", "sub.dir"};
     for (const char* n : names) ::close(::open((dir + "/" + n).c_str(), O_CREAT | O_WRONLY, 0644));
     ::mkdir((dir + "/SUBDIR").c_str(), 0755);
     ::mkfifo((dir + "/fifo.pld").c_str(), 0644);

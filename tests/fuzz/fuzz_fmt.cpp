@@ -11,9 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!in.done() && args.size() < 8) {
         const uint8_t kind = in.byte();
         const int value = in.byte() | in.byte() << 8;
-        if (kind % 3 == 0) args.emplace_back(static_cast<int>(static_cast<int16_t>(value)));
-        else if (kind % 3 == 1) args.emplace_back(static_cast<long>(value) << 8);
-        else args.emplace_back(in.piece('\0'));
+        if (kind % 3 == 0)
+            args.emplace_back(static_cast<int>(static_cast<int16_t>(value)));
+        else if (kind % 3 == 1)
+            args.emplace_back(static_cast<long>(value) << 8);
+        else
+            args.emplace_back(in.piece('\0'));
     }
     const std::string out = fmt_format(format, args);
     // Every byte of output comes from the format, an argument, digits or padding:

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg_box_close();
     fz::require(plat::frame().cells == before);
 
-    if (msg_find(number)) fz::require(msg_text < msg_table.size() && msg_text + msg_text_len <= msg_table.size());
+    if (msg_find(number))
+        fz::require(msg_text < msg_table.size() && msg_text + msg_text_len <= msg_table.size());
     msg_show(number, flags & 1, {args[0], args[1], args[2], args[3], args[4], args[5]});
     msg_show(1027, true);
     msg_show(2500, false, {args[0], args[1]});

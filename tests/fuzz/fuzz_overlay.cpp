@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sandbox_limits.instructions = 1'000'000;
     plat::set_exit_handler([](int code, const std::string& text) { throw Exit{code, text}; });
 
-    const bool addresses_right = size >= 8 && word(bytes, 2) == OVL_CODE_BASE && word(bytes, 6) == OVL_DATA_BASE;
+    const bool addresses_right =
+        size >= 8 && word(bytes, 2) == OVL_CODE_BASE && word(bytes, 6) == OVL_DATA_BASE;
     const int found = ovl_find("CONFIG", 1);
     if (found != (addresses_right ? 1 : 0))
         std::fprintf(stderr, "ovl_find gave %d for %zu bytes, path %s\n", found, size, ovl_path.c_str());

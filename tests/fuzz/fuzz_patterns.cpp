@@ -4,9 +4,8 @@
 // very same results, and an error where the library gives one.
 //   input: subject NUL pattern NUL replacement NUL, then the operation and
 //   the start position (two bytes).
-#include <string>
-
 #include <lua.hpp>
+#include <string>
 
 #include "fuzz_support.h"
 #include "overlay/sandbox.h"
@@ -51,8 +50,8 @@ end
 )";
 
 std::string header(size_t ls, size_t lp, int op, int init) {
-    return "ls, lp, op, init = " + std::to_string(ls) + ", " + std::to_string(lp) + ", " + std::to_string(op) + ", " +
-           std::to_string(init) + "\n";
+    return "ls, lp, op, init = " + std::to_string(ls) + ", " + std::to_string(lp) + ", " +
+           std::to_string(op) + ", " + std::to_string(init) + "\n";
 }
 
 // The library's answer, in a plain Lua state with the standard libraries.
@@ -60,7 +59,8 @@ std::string stock(const std::string& code, const std::string& data) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     std::string digest = "load failed";
-    if (luaL_loadbufferx(L, code.data(), code.size(), "=stock", "t") == LUA_OK && lua_pcall(L, 0, 0, 0) == LUA_OK) {
+    if (luaL_loadbufferx(L, code.data(), code.size(), "=stock", "t") == LUA_OK &&
+        lua_pcall(L, 0, 0, 0) == LUA_OK) {
         lua_getglobal(L, "compute");
         lua_pushlstring(L, data.data(), data.size());
         if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING) digest = lua_tostring(L, -1);
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sandbox_limits = SANDBOX_DEFAULT_LIMITS;
     sandbox_limits.memory_bytes = size_t{8} << 20;
     sandbox_limits.instructions = 2'000'000;
-    const std::string entry = "\nfunction main(data) zidez.set('editor_command', compute(data)) return 1 end\n";
+    const std::string entry =
+        "\nfunction main(data) zidez.set('editor_command', compute(data)) return 1 end\n";
     const SandboxResult result = sandbox_run(code + entry, bytes, "PATTERNS.OVR", "PATTERNS");
     if (!result.ok) {
         // Only a spent budget may stop it; the library would run as long.

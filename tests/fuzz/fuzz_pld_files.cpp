@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (const auto abs = pld::abs_read(text, "F.ABS")) {
         const auto again = pld::abs_read(pld::abs_write(abs.value()), "F.ABS");
-        if (!again || !(again->fuses == abs->fuses) || again->pins.size() != abs->pins.size()) __builtin_trap();
+        if (!again || !(again->fuses == abs->fuses) || again->pins.size() != abs->pins.size())
+            __builtin_trap();
     }
     return 0;
 }

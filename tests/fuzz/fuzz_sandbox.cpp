@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fz::scratch();
     static const std::string env_before = environment();
     static const std::string dir_before = cwd();
-    static const std::string files_before = (fz::write_file("ZIDEZ.CFG", "editor = ed\n"), fz::scratch_listing());
+    static const std::string files_before =
+        (fz::write_file("ZIDEZ.CFG", "editor = ed\n"), fz::scratch_listing());
 
     fz::Session session("x\r\x1b");
     sandbox_limits = SANDBOX_DEFAULT_LIMITS;
@@ -45,10 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string code(reinterpret_cast<const char*>(data), size);
     const auto start = std::chrono::steady_clock::now();
     const SandboxResult r = sandbox_run(code, "data image", "FUZZ.OVR", "FUZZ");
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     fz::require(ms.count() <= static_cast<long>(sandbox_limits.time_ms) + kMarginMs);
-    if (r.ok) fz::require(r.value >= INT16_MIN && r.value <= INT16_MAX);
-    else fz::require(!r.error.empty());
+    if (r.ok)
+        fz::require(r.value >= INT16_MIN && r.value <= INT16_MAX);
+    else
+        fz::require(!r.error.empty());
     fz::require(environment() == env_before);
     fz::require(cwd() == dir_before);
     fz::require(fz::scratch_listing() == files_before);

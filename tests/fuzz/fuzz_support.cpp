@@ -63,7 +63,7 @@ std::string scratch_listing() {
     if (DIR* d = ::opendir(scratch().c_str())) {
         while (const dirent* e = ::readdir(d)) {
             if (std::string(e->d_name) == "..") continue;  // others change it
-            struct stat st{};
+            struct stat st {};
             const std::string path = scratch() + "/" + e->d_name;
             ::lstat(path.c_str(), &st);
             entries.push_back(std::string(e->d_name) + " " + std::to_string(st.st_size) + " " +

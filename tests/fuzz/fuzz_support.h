@@ -19,6 +19,7 @@ public:
     explicit Session(std::string answers = "c\r");
     ~Session();
     plat::HeadlessBackend backend;
+
 private:
     std::string answers_;
     size_t next_ = 0;

@@ -21,9 +21,8 @@
 
 namespace {
 
-constexpr KeyCode kKeys[] = {KEY_DOWN,  KEY_UP,   KEY_PGDN,      KEY_PGUP,     KEY_CTRL_END, KEY_CTRL_HOME,
-                             KEY_END,   KEY_HOME, KEY_LEFT,      KEY_RIGHT,    KEY_F1,       KEY_F2,
-                             KEY_ENTER, 'x'};
+constexpr KeyCode kKeys[] = {KEY_DOWN, KEY_UP,   KEY_PGDN,  KEY_PGUP, KEY_CTRL_END, KEY_CTRL_HOME, KEY_END,
+                             KEY_HOME, KEY_LEFT, KEY_RIGHT, KEY_F1,   KEY_F2,       KEY_ENTER,     'x'};
 
 struct Line {
     size_t start, length;
@@ -83,7 +82,9 @@ void check_document(const ViewDocument& doc, const std::string& bytes, size_t ca
     fz::require(doc.footprint() <= cap);
 }
 
-bool on_outer_frame(int row, int col) { return row == 0 || row == plat::kRows - 1 || col == 0 || col == plat::kCols - 1; }
+bool on_outer_frame(int row, int col) {
+    return row == 0 || row == plat::kRows - 1 || col == 0 || col == plat::kCols - 1;
+}
 
 }  // namespace
 
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cap = cap_byte & 1 ? size_t{cap_byte} * 8 : size_t{1} << 20;
     const size_t piece = in.byte() % 97 + 1;
     std::vector<KeyCode> keys;
-    for (uint8_t n = in.byte() % 64; n > 0 && !in.done(); --n) keys.push_back(kKeys[in.byte() % std::size(kKeys)]);
+    for (uint8_t n = in.byte() % 64; n > 0 && !in.done(); --n)
+        keys.push_back(kKeys[in.byte() % std::size(kKeys)]);
     const std::string bytes = in.rest();
 
     // Each way of loading counts its index and the source bytes it holds:
@@ -118,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // every line reads back as what is left of it.
     const std::string path = fz::write_file("CUT.DOC", bytes);
     ViewDocument read;
-    fz::require(view_load(view_open(path), read, cap + VIEW_READ_BUFFER) == ViewLoad::Ok && index_of(read) == index);
+    fz::require(view_load(view_open(path), read, cap + VIEW_READ_BUFFER) == ViewLoad::Ok &&
+                index_of(read) == index);
     const size_t cut = bytes.size() * piece / 97;
     fz::require(::truncate(path.c_str(), static_cast<off_t>(cut)) == 0);
     const std::vector<std::string> left = read.fetch(0, read.lines());
@@ -136,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const plat::CellBuffer& after = plat::frame().cells;
     for (int row = 0; row < plat::kRows; ++row)
         for (int col = 0; col < plat::kCols; ++col)
-            if (on_outer_frame(row, col)) fz::require(after[row * plat::kCols + col] == before[row * plat::kCols + col]);
+            if (on_outer_frame(row, col))
+                fz::require(after[row * plat::kCols + col] == before[row * plat::kCols + col]);
     return 0;
 }

@@ -64,7 +64,8 @@ TEST(Library, GalDevicesHaveThreeModes) {
         const char* name;
         int pins, fuses, columns, clock, enable, base;
     };
-    for (const GalCase& c : {GalCase{"G16V8", 20, 2194, 32, 1, 11, 2048}, GalCase{"G20V8", 24, 2706, 40, 1, 13, 2560}}) {
+    for (const GalCase& c :
+         {GalCase{"G16V8", 20, 2194, 32, 1, 11, 2048}, GalCase{"G20V8", 24, 2706, 40, 1, 13, 2560}}) {
         SCOPED_TRACE(c.name);
         const pld::Device* d = kit_library().find(c.name);
         ASSERT_NE(d, nullptr);
@@ -97,7 +98,8 @@ TEST(Library, GalDevicesHaveThreeModes) {
             int without_feedback = 0;
             for (const pld::OutputCell& out : m.outputs) without_feedback += out.feedback < 0;
             EXPECT_EQ(without_feedback, m.mode == "registered" ? 0 : 2);
-            for (int col = 0; col < m.columns; col += 2) EXPECT_NE(m.pin_of_column(col), 0) << "column " << col;
+            for (int col = 0; col < m.columns; col += 2)
+                EXPECT_NE(m.pin_of_column(col), 0) << "column " << col;
         }
         EXPECT_EQ(d->find_mode("simple")->output(c.pins == 20 ? 15 : 18)->feedback, -1);
         EXPECT_EQ(d->find_mode("complex")->output(c.pins == 20 ? 19 : 22)->feedback, -1);
@@ -159,12 +161,17 @@ TEST(Library, ErrorsNameTheLine) {
         {head + " colour red\nend\n", 5, "unknown keyword 'colour'"},
         {head + " output 19 comb rows=1 oe=0\nend\n" + head, 7, "device X defined twice"},
         // devices with modes
-        {head + " fuse syn 60\n fuse ac0 61\n fuse ptd 62\n mode a syn=1\n input 2 0\n", 8, "mode a of device X has no end"},
+        {head + " fuse syn 60\n fuse ac0 61\n fuse ptd 62\n mode a syn=1\n input 2 0\n", 8,
+         "mode a of device X has no end"},
         {head + " fuse syn 60\n mode a sync=1\n", 6, "mode bit sync is not a fuse"},
         {head + " fuse syn 60\n mode a syn=2\n", 6, "NAME=0 or NAME=1"},
-        {head + " fuse syn 60\n fuse ac0 61\n mode a syn=1\n input 2 0\n output 19 comb rows=1 oe=0\n end\nend\n", 11, "needs the fuse ptd"},
-        {head + " fuse syn 60\n mode a syn=1\n input 2 0\n input 3 0\n output 19 comb rows=1 oe=0\n end\n", 10, "column 0 used twice"},
-        {head + " input 2 0\n fuse syn 60\n mode a syn=1\n", 7, "inputs and outputs of a device with modes go in its modes"},
+        {head + " fuse syn 60\n fuse ac0 61\n mode a syn=1\n input 2 0\n output 19 comb rows=1 oe=0\n "
+                "end\nend\n",
+         11, "needs the fuse ptd"},
+        {head + " fuse syn 60\n mode a syn=1\n input 2 0\n input 3 0\n output 19 comb rows=1 oe=0\n end\n",
+         10, "column 0 used twice"},
+        {head + " input 2 0\n fuse syn 60\n mode a syn=1\n", 7,
+         "inputs and outputs of a device with modes go in its modes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -99,8 +99,8 @@ TEST_F(Pages, FortyEntriesHaveOnePage) {
     EXPECT_EQ(dir_page_top, 1);
     EXPECT_EQ(slot(39), "f37.pld     ");  // the last entry of the page: row 23, column 19
     EXPECT_EQ(h.at(23, 19, 12), "f37.pld     ");
-    ASSERT_EQ(pick({kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown,
-                    kDown, kDown, kDown, kDown, kDown, kDown, kDown, kRight, kDown}),
+    ASSERT_EQ(pick({kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown,  kDown,
+                    kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kRight, kDown}),
               -1);
     EXPECT_EQ(dir_cursor, 40);  // Right on the last row reaches 40; Down cannot leave the page
 }
@@ -111,8 +111,13 @@ TEST_F(Pages, ThreeEntries) {
         std::vector<uint16_t> keys;
         int cursor;
     } cases[] = {
-        {{kDown}, 3},        {{kRight, kDown}, 2}, {{kRight, kUp}, 2},   {{kDown, kLeft}, 2},
-        {{kDown, kUp}, 1},   {{kLeft}, 1},         {{kRight, kRight, kRight, kRight}, 3},
+        {{kDown}, 3},
+        {{kRight, kDown}, 2},
+        {{kRight, kUp}, 2},
+        {{kDown, kLeft}, 2},
+        {{kDown, kUp}, 1},
+        {{kLeft}, 1},
+        {{kRight, kRight, kRight, kRight}, 3},
         {{kDown, kDown}, 3},
     };
     for (const Case& c : cases) {
@@ -373,7 +378,8 @@ TEST_F(Browser, LongestNamesSurviveRepeatedSorts) {
     t.file(first);
     dir_sort_on = 1;
     EXPECT_EQ(pick({kF3, kF3, kDown, kRight, kEnter}), 1);
-    EXPECT_EQ(slot(2) + slot(3) + slot(4), first.substr(0, 11) + "~" + second.substr(0, 11) + "~" + "a.pld       ");
+    EXPECT_EQ(slot(2) + slot(3) + slot(4),
+              first.substr(0, 11) + "~" + second.substr(0, 11) + "~" + "a.pld       ");
     EXPECT_EQ(picked_path, second);
 }
 
@@ -382,10 +388,10 @@ TEST_F(Browser, LongestNamesSurviveRepeatedSorts) {
 // than the slot ends with '~' at a character's edge; Enter picks it whole.
 // The bar keeps the characters. Outside UTF-8 the bytes show as before.
 TEST_F(Browser, Utf8NamesAsCharacters) {
-    t.file("caf\xc3\xa9.PLD");                                // 8 columns
+    t.file("caf\xc3\xa9.PLD");                           // 8 columns
     t.file("\xe8\xa8\xad\xe8\xa8\x88\xe5\x9b\xb3.PLD");  // three wide: 10 columns
-    t.file("\xf0\x9f\x94\xa5hot.PLD");                      // emoji: 9 columns
-    t.file("bad\xff\x01.PLD");                                // invalid byte and a control
+    t.file("\xf0\x9f\x94\xa5hot.PLD");                   // emoji: 9 columns
+    t.file("bad\xff\x01.PLD");                           // invalid byte and a control
     t.file("\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad.PLD");  // 16 columns
     dir_sort_on = 1;
     h.backend.set_utf8(true);

@@ -31,8 +31,10 @@ protected:
         return v ? std::optional<std::string>(v) : std::nullopt;
     }
     static void restore(const char* name, const std::optional<std::string>& v) {
-        if (v) setenv(name, v->c_str(), 1);
-        else unsetenv(name);
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
     }
     void SetUp() override {
         std::ifstream in(ZIDEZ_SOURCE_DIR "/overlays/config.lua", std::ios::binary);

@@ -108,7 +108,9 @@ TEST_F(MainMenu, DeviceSelectionStoresMnemonicAndRedrawsMenu) {
     h.backend.on_idle = [&] {
         if (checked) return;
         checked = true;
-        EXPECT_NE(h.row(2).find("\x11" "Device Selection Guide\x10"), std::string::npos);
+        EXPECT_NE(h.row(2).find("\x11"
+                                "Device Selection Guide\x10"),
+                  std::string::npos);
         EXPECT_EQ(h.at(4, 3, 13), "    1 ZRM16L8");
         EXPECT_EQ(h.at(12, 3, 14), "    9 ZRM20L10");
         EXPECT_EQ(h.at(13, 3, 10), "          ");
@@ -121,7 +123,9 @@ TEST_F(MainMenu, DeviceSelectionStoresMnemonicAndRedrawsMenu) {
     EXPECT_EQ(current_device, "P20L8");
     EXPECT_EQ(current_item, 8);
     EXPECT_EQ(h.at(4, 3, 21), "  * Edit Design Entry");  // the main menu is back
-    EXPECT_NE(label().find("\x11" "Device = P20L8\x10"), std::string::npos);
+    EXPECT_NE(label().find("\x11"
+                           "Device = P20L8\x10"),
+              std::string::npos);
     EXPECT_TRUE(mc_has("select a device from the library"));
 }
 
@@ -146,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{{'9'}, "P20L10"}, DeviceCase{{kEsc}, "none"}, DeviceCase{{'R'}, "none"},
                       DeviceCase{{'r'}, "none"},
                       // Nine Downs reach the empty row (number 10): Enter changes nothing.
-                      DeviceCase{{kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter}, "none"},
+                      DeviceCase{{kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter},
+                                 "none"},
                       DeviceCase{{kUp, kUp, kUp, kEnter}, "P20L10"},  // wraps 1 -> 11 -> 10 -> 9
                       DeviceCase{{'1', 'd', '4'}, "P16R8"}));
 
@@ -306,7 +311,9 @@ TEST_P(Dispatch, FileCommandsSetTheirMask) {
     h.backend.on_idle = [&] {
         if (browsed) return;
         browsed = true;
-        EXPECT_NE(h.row(2).find("\x11" "Directory\x10"), std::string::npos);
+        EXPECT_NE(h.row(2).find("\x11"
+                                "Directory\x10"),
+                  std::string::npos);
         h.keys({kEsc});
     };
     h.keys({GetParam().key});
@@ -317,8 +324,9 @@ TEST_P(Dispatch, FileCommandsSetTheirMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, Dispatch,
-                         ::testing::Values(MaskCase{'e', "*.PLD"}, MaskCase{'c', "*.PLD"}, MaskCase{'l', "*.DOC"},
-                                           MaskCase{'j', "*.JED"}, MaskCase{'i', "*.SI"}, MaskCase{'s', "*.SI"},
+                         ::testing::Values(MaskCase{'e', "*.PLD"}, MaskCase{'c', "*.PLD"},
+                                           MaskCase{'l', "*.DOC"}, MaskCase{'j', "*.JED"},
+                                           MaskCase{'i', "*.SI"}, MaskCase{'s', "*.SI"},
                                            MaskCase{'v', "*.SO"}));
 
 TEST_F(MainMenu, DeviceAndHelpLeaveTheMask) {

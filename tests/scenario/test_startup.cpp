@@ -34,16 +34,25 @@ protected:
 };
 
 const char* const kMenuRows[11] = {
-    "  * Edit Design Entry",       "  * Compile KESL file",  "  * Look at DOC file",
-    "  * JEDEC file editor",       "  * Input simulation file", "  * Simulate KESL file",
-    "  * View Simulation Results", "  * Device Selection",   "  * Help (KESL Quick Reference)",
-    "  * Tutorial for PLD's",      "  * Quit",
+    "  * Edit Design Entry",
+    "  * Compile KESL file",
+    "  * Look at DOC file",
+    "  * JEDEC file editor",
+    "  * Input simulation file",
+    "  * Simulate KESL file",
+    "  * View Simulation Results",
+    "  * Device Selection",
+    "  * Help (KESL Quick Reference)",
+    "  * Tutorial for PLD's",
+    "  * Quit",
 };
 
 TEST_F(Startup, WorkingScreenInColour) {
     zt::Headless h;
     std::string screen;
-    h.backend.on_idle = [&] { if (screen.empty()) screen = h.dump(); };
+    h.backend.on_idle = [&] {
+        if (screen.empty()) screen = h.dump();
+    };
     EXPECT_EQ(zt::run_program(h), -1);
     ASSERT_FALSE(screen.empty());
     const plat::Frame& f = h.backend.last_frame();
@@ -51,8 +60,11 @@ TEST_F(Startup, WorkingScreenInColour) {
     auto attr = [&](int r, int c) { return f.cells[static_cast<size_t>((r - 1) * 80 + c - 1)].attr; };
     EXPECT_EQ(row(25).substr(22, 35), "\xB5ZRM Starter Kit - Halcyne - v3.00\xC6");
     EXPECT_EQ(row(2).substr(12, 19), "\x11--- MAIN MENU ---\x10");
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(row(4 + i).substr(2, std::string(kMenuRows[i]).size()), kMenuRows[i]);
-    EXPECT_EQ(row(24).substr(13, 15), "\x11" "Device = none\x10");
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(row(4 + i).substr(2, std::string(kMenuRows[i]).size()), kMenuRows[i]);
+    EXPECT_EQ(row(24).substr(13, 15),
+              "\x11"
+              "Device = none\x10");
     EXPECT_NE(row(2).find("\x11Message Center\x10"), std::string::npos);
     EXPECT_NE(row(14).find("\x11Operator Input\x10"), std::string::npos);
     // The overlay report stays until the first key.
@@ -166,21 +178,21 @@ TEST_P(MachineQuestion, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, MachineQuestion,
-    ::testing::Values(MachineCase{nullptr, "", 1, false},   // AT compatible by default
-                      MachineCase{"FC", "", 1, false},
-                      MachineCase{"FF", "", 0, false},
+    ::testing::Values(MachineCase{nullptr, "", 1, false},  // AT compatible by default
+                      MachineCase{"FC", "", 1, false}, MachineCase{"FF", "", 0, false},
                       MachineCase{"FD", "", 0, false},
-                      MachineCase{"FB", "at\r", 1, true},   // lower case: upper-cased
-                      MachineCase{"F8", "ATX", 1, true},    // three characters end the line
-                      MachineCase{"FB", "XT\r", 0, true},
-                      MachineCase{"FB", "\r", 0, true},
+                      MachineCase{"FB", "at\r", 1, true},  // lower case: upper-cased
+                      MachineCase{"F8", "ATX", 1, true},   // three characters end the line
+                      MachineCase{"FB", "XT\r", 0, true}, MachineCase{"FB", "\r", 0, true},
                       MachineCase{"FB", "PC\r", 0, true},
-                      MachineCase{"zz", "", 1, false}));    // unreadable id: AT compatible
+                      MachineCase{"zz", "", 1, false}));  // unreadable id: AT compatible
 
 TEST_F(Startup, MachineAnswerIsEchoedAndScrolledUp) {
     setenv("ZIDEZ_MACHINE_ID", "FB", 1);
     zt::Headless h;
-    h.text("A\x08" "PC\r");
+    h.text(
+        "A\x08"
+        "PC\r");
     zt::run_program(h);
     EXPECT_EQ(h.at(20, 43, 3), ">PC");
     EXPECT_EQ(settings.machine_type, 0);

@@ -165,7 +165,9 @@ TEST_F(Tools, SimulateOptionMenuAndCommandLine) {
     current_device = "P16L8";
     ASSERT_EQ(run(tool_simulate, "*.SI", {kEnter}), -1);
     EXPECT_EQ(marks(6), "      ");
-    EXPECT_NE(menu_border().find("\x11" "Flags = \x10"), std::string::npos);
+    EXPECT_NE(menu_border().find("\x11"
+                                 "Flags = \x10"),
+              std::string::npos);
     EXPECT_NE(h.row(2).find("TOVA Simulator"), std::string::npos);
     EXPECT_EQ(h.at(5, 3, 16), "    Listing file");
     last_picked.clear();
@@ -220,7 +222,8 @@ protected:
         all << in.rdbuf();
         std::vector<std::string> out;
         const std::string text = all.str();
-        for (size_t s = 0, e; (e = text.find('\0', s)) != std::string::npos; s = e + 1) out.push_back(text.substr(s, e - s));
+        for (size_t s = 0, e; (e = text.find('\0', s)) != std::string::npos; s = e + 1)
+            out.push_back(text.substr(s, e - s));
         return out;
     }
 };
@@ -251,7 +254,7 @@ TEST_F(RealTools, HostileNameArrivesWholeAndRunsNothing) {
     EXPECT_EQ(shell_finish(tool_compile()), STATE_MENU);
     EXPECT_EQ(args_of("KESL"), (std::vector<std::string>{"-jm1", "x;touch PWNED;"}));
     EXPECT_NE(h.backend.console().find("Press any key to continue\n"), std::string::npos);
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat((t.path + "/PWNED").c_str(), &st), 0);
 }
 

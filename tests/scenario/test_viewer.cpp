@@ -1,9 +1,8 @@
 // The quick-reference viewer in the whole program: Help from the main
 // menu, moving, paging, the jumps, the help boxes, short and long
 // documents, the document search along PATH and the two failures.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -88,7 +87,8 @@ TEST_F(Viewer, OpensAtTheTopWithItsFrame) {
 
 TEST_F(Viewer, CtrlEndAndCtrlHomeIn25Lines) {
     cwd.file("VADO.DOC", numbered(25));
-    play({{{kHelp, kCtrlEnd}, [&] {
+    play({{{kHelp, kCtrlEnd},
+           [&] {
                EXPECT_EQ(position(), "  25    1   ");
                for (int k = 0; k <= 10; ++k) EXPECT_EQ(text(k), "line " + std::to_string(14 + k));
                EXPECT_EQ(text(11), "line 25");
@@ -96,7 +96,8 @@ TEST_F(Viewer, CtrlEndAndCtrlHomeIn25Lines) {
                EXPECT_EQ(text(13), "");
                expect_cursor(11, 0);
            }},
-          {{kCtrlHome}, [&] {
+          {{kCtrlHome},
+           [&] {
                EXPECT_EQ(position(), "   1    1   ");
                EXPECT_EQ(text(0), "line 1");
                expect_cursor(0, 0);
@@ -108,13 +109,15 @@ TEST_F(Viewer, DownThrough21LinesBringsTheBottomIntoView) {
     cwd.file("VADO.DOC", numbered(21));
     std::vector<uint16_t> twenty_downs(20, kDown);
     twenty_downs.insert(twenty_downs.begin(), kHelp);
-    play({{twenty_downs, [&] {
+    play({{twenty_downs,
+           [&] {
                EXPECT_EQ(position(), "  21    1   ");
                EXPECT_EQ(text(0), "line 1");
                EXPECT_EQ(text(20), "line 21");
                expect_cursor(20, 0);
            }},
-          {{kDown}, [&] {
+          {{kDown},
+           [&] {
                EXPECT_EQ(position(), "  21    1   ");  // the cursor stays on the last line
                EXPECT_EQ(text(0), "line 2");
                EXPECT_EQ(text(19), "line 21");
@@ -129,22 +132,26 @@ TEST_F(Viewer, DownThrough21LinesBringsTheBottomIntoView) {
 
 TEST_F(Viewer, PagingMovesTheCursorBeforeTheView) {
     cwd.file("VADO.DOC", numbered(100));
-    play({{{kHelp, kPgDn}, [&] {
+    play({{{kHelp, kPgDn},
+           [&] {
                EXPECT_EQ(position(), "  21    1   ");
                EXPECT_EQ(text(0), "line 1");
                expect_cursor(20, 0);
            }},
-          {{kPgDn}, [&] {
+          {{kPgDn},
+           [&] {
                EXPECT_EQ(position(), "  41    1   ");
                EXPECT_EQ(text(0), "line 21");
                expect_cursor(20, 0);
            }},
-          {{kPgUp}, [&] {
+          {{kPgUp},
+           [&] {
                EXPECT_EQ(position(), "  21    1   ");
                EXPECT_EQ(text(0), "line 21");
                expect_cursor(0, 0);
            }},
-          {{kPgUp, kPgUp}, [&] {
+          {{kPgUp, kPgUp},
+           [&] {
                EXPECT_EQ(position(), "   1    1   ");
                EXPECT_EQ(text(0), "line 1");
            }},
@@ -153,7 +160,8 @@ TEST_F(Viewer, PagingMovesTheCursorBeforeTheView) {
 
 TEST_F(Viewer, ColumnMovesAndTheClamp) {
     cwd.file("VADO.DOC", "0123456789\nabcd\n" + std::string(80, 'w') + "\n");
-    play({{{kHelp, kEnd}, [&] {
+    play({{{kHelp, kEnd},
+           [&] {
                EXPECT_EQ(position(), "   1   11   ");
                expect_cursor(0, 10);
            }},
@@ -162,7 +170,8 @@ TEST_F(Viewer, ColumnMovesAndTheClamp) {
           {{kUp}, [&] { EXPECT_EQ(position(), "   1    5   "); }},  // pulled left for good
           {{kLeft, kLeft}, [&] { EXPECT_EQ(position(), "   1    3   "); }},
           {{kHome, kLeft}, [&] { EXPECT_EQ(position(), "   1    1   "); }},
-          {{kDown, kDown, kEnd}, [&] {
+          {{kDown, kDown, kEnd},
+           [&] {
                // A full piece of 76: Right reaches its 76th character, no further.
                EXPECT_EQ(position(), "   3   77   ");
            }},
@@ -176,21 +185,24 @@ TEST_F(Viewer, HelpScreensRotateAndF2RemovesThem) {
         EXPECT_NE(h.row(7).find("HELP Screen"), std::string::npos);
         EXPECT_NE(h.row(19).find("Press F2 to exit"), std::string::npos);
     };
-    play({{{kHelp, kF1}, [&] {
+    play({{{kHelp, kF1},
+           [&] {
                shows("View Help Screen 1");
                EXPECT_NE(h.row(12).find("Cursor keys to move cursor"), std::string::npos);
                EXPECT_NE(h.row(13).find("Home = Begin line"), std::string::npos);
                EXPECT_NE(h.row(14).find("End  = End line"), std::string::npos);
                EXPECT_NE(h.row(17).find("F1  = View Help Screen Rotate"), std::string::npos);
            }},
-          {{kF1}, [&] {
+          {{kF1},
+           [&] {
                shows("View Help Screen 2");
                EXPECT_NE(h.row(12).find("PgUp - PgDn = Page up/down"), std::string::npos);
                EXPECT_NE(h.row(13).find("Ctrl-Home = Top of File"), std::string::npos);
                EXPECT_NE(h.row(14).find("Ctrl-End = Bottom of File"), std::string::npos);
            }},
           {{kF1}, [&] { shows("View Help Screen 1"); }},
-          {{kF2}, [&] {
+          {{kF2},
+           [&] {
                EXPECT_EQ(h.row(7).find("HELP Screen"), std::string::npos);
                EXPECT_EQ(text(4), "line 5");
                EXPECT_EQ(text(7), "line 8");
@@ -201,7 +213,8 @@ TEST_F(Viewer, HelpScreensRotateAndF2RemovesThem) {
 
 TEST_F(Viewer, EmptyDocumentIsOneEmptyLine) {
     cwd.file("VADO.DOC", "");
-    play({{{kHelp}, [&] {
+    play({{{kHelp},
+           [&] {
                EXPECT_EQ(text(0), "");
                EXPECT_EQ(text(1), "===Bottom of file===");
                EXPECT_EQ(position(), "   1    1   ");
@@ -260,7 +273,8 @@ TEST_P(ViewerLookup, FindsOrNamesTheLastCandidate) {
     // Names on disk in the other case than the one tried first there.
     for (const std::string& d : c.docs) cwd.file(d == "." ? "vado.doc" : d + "/VADO.DOC", "from " + d + "\n");
     const bool found = !c.docs.empty();
-    play({{{kHelp}, [&] {
+    play({{{kHelp},
+           [&] {
                if (found) {
                    EXPECT_EQ(text(0), c.shown);
                    return;
@@ -283,18 +297,18 @@ TEST_F(Viewer, WithoutPathTheCandidateIsTheBareName) {
     // A FIFO by that name is neither found nor opened (nothing blocks).
     ASSERT_EQ(::mkfifo((cwd.path + "/VADO.DOC").c_str(), 0644), 0);
     play({{{kHelp}, [&] {
-        EXPECT_TRUE(mc_has("Unable to open file:"));
-        EXPECT_NE(h.row(7).find(" VADO.DOC "), std::string::npos) << h.dump();
-        EXPECT_EQ(h.row(2).find("KESL Viewing Screen"), std::string::npos);  // nothing of the viewer drawn
-    }}});
+               EXPECT_TRUE(mc_has("Unable to open file:"));
+               EXPECT_NE(h.row(7).find(" VADO.DOC "), std::string::npos) << h.dump();
+               EXPECT_EQ(h.row(2).find("KESL Viewing Screen"),
+                         std::string::npos);  // nothing of the viewer drawn
+           }}});
 }
 
 TEST_F(Viewer, DocumentPastTheCapIsAMemoryError) {
     cwd.file("VADO.DOC", numbered(100));
     view_size_cap = 256;
-    play({{{kHelp}, [&] {
-               EXPECT_NE(h.row(6).find("Memory allocation error"), std::string::npos) << h.dump();
-           }},
+    play({{{kHelp},
+           [&] { EXPECT_NE(h.row(6).find("Memory allocation error"), std::string::npos) << h.dump(); }},
           {{'x'}, [&] { EXPECT_NE(h.row(2).find("--- MAIN MENU ---"), std::string::npos); }}});
 }
 

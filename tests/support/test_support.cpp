@@ -43,7 +43,9 @@ Headless::~Headless() {
 
 std::string Headless::row(int r) const { return plat::screen_row(r - 1); }
 
-std::string Headless::at(int r, int col, int len) const { return row(r).substr(static_cast<size_t>(col - 1), static_cast<size_t>(len)); }
+std::string Headless::at(int r, int col, int len) const {
+    return row(r).substr(static_cast<size_t>(col - 1), static_cast<size_t>(len));
+}
 
 uint8_t Headless::attr(int r, int col) const { return plat::screen_attr(r - 1, col - 1); }
 
@@ -58,7 +60,8 @@ namespace {
 std::string screen_picture() {
     std::string out;
     for (int r = 0; r < plat::kRows; ++r) {
-        for (int c = 0; c < plat::kCols; ++c) plat::append_utf8(out, plat::cp437_to_unicode(plat::get_cell(r, c).ch));
+        for (int c = 0; c < plat::kCols; ++c)
+            plat::append_utf8(out, plat::cp437_to_unicode(plat::get_cell(r, c).ch));
         out += '\n';
     }
     static const char kHex[] = "0123456789abcdef";
@@ -115,7 +118,8 @@ TempDir::~TempDir() {
     std::error_code ec;
     if (!saved_cwd_.empty()) std::filesystem::current_path(saved_cwd_, ec);
     // Give back permissions a test took away, so everything can be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(path, std::filesystem::directory_options::skip_permission_denied, ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             path, std::filesystem::directory_options::skip_permission_denied, ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         ::chmod(it->path().c_str(), 0755);
     ::chmod(path.c_str(), 0755);
@@ -149,7 +153,8 @@ void as_unprivileged(const std::vector<std::string>& dirs, const std::function<v
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(3);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            _exit(3);
         body();
         std::fflush(nullptr);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -157,7 +162,8 @@ void as_unprivileged(const std::vector<std::string>& dirs, const std::function<v
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: checks failed as the unprivileged user; 3: root could not be dropped";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: checks failed as the unprivileged user; 3: root could not be dropped";
 }
 
 }  // namespace zt

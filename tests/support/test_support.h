@@ -2,11 +2,11 @@
 // display in a clean state, and temporary directories.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/headless.h"
 
@@ -45,8 +45,7 @@ struct Headless {
 // the key script runs out. Returns the exit status, or -1 when input ran
 // out, or the overlay exit code when the program ended through a fatal
 // error (the text it wrote goes to *fatal_text).
-int run_program(Headless& h, const std::vector<std::string>& args = {},
-                std::string* fatal_text = nullptr);
+int run_program(Headless& h, const std::vector<std::string>& args = {}, std::string* fatal_text = nullptr);
 
 // Compares the live screen with tests/scenario/golden/<name>.txt: the 25
 // rows as UTF-8 glyphs, then the 25 rows of attributes as hex pairs.
@@ -67,6 +66,7 @@ struct TempDir {
     std::string path;  // ends without '/'
     std::string file(const std::string& name, const std::string& content = "") const;
     std::string dir(const std::string& name) const;
+
 private:
     std::string saved_cwd_;
 };

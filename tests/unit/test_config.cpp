@@ -30,15 +30,20 @@ public:
     // Newest first, so a variable set twice gets its first value back.
     ~EnvGuard() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
     }
     void set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
+
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
@@ -81,20 +86,20 @@ protected:
 };
 
 TEST_F(Config, EveryKeySetsItsSetting) {
-    const int state = run(
-        "# sample\n"
-        "; another comment\n"
-        "\n"
-        "editor = \"vi -n\"\n"
-        "DEVICE = p16r4\n"
-        "Machine = at\n"
-        "version = \"v3.00 lab\"\n"
-        "messages = MY.IZO\n"
-        "macro_prompt = off\n"
-        "Mouse = OFF\n"
-        "f6 = \"  a+b  \"\n"
-        "f7 = d^D^D^M\n"
-        "f10 =\n");
+    const int state =
+        run("# sample\n"
+            "; another comment\n"
+            "\n"
+            "editor = \"vi -n\"\n"
+            "DEVICE = p16r4\n"
+            "Machine = at\n"
+            "version = \"v3.00 lab\"\n"
+            "messages = MY.IZO\n"
+            "macro_prompt = off\n"
+            "Mouse = OFF\n"
+            "f6 = \"  a+b  \"\n"
+            "f7 = d^D^D^M\n"
+            "f10 =\n");
     EXPECT_EQ(state, STATE_MENU);
     EXPECT_EQ(settings.editor_command, "vi -n");
     EXPECT_EQ(current_device, "P16R4");
@@ -151,7 +156,8 @@ const Faulty kFaulty[] = {
     {"macro_prompt", "macro_prompt = maybe\n", 1, "macro_prompt must be on or off"},
     {"mouse", "mouse = on\nmouse = 1\n", 2, "mouse must be on or off"},
     {"macro_too_long", "f7 = " + std::string(256, 'x') + "\n", 1, "f7 is longer than 255 characters"},
-    {"version_too_long", "version = " + std::string(22, 'v') + "\n", 1, "version is longer than 21 characters"},
+    {"version_too_long", "version = " + std::string(22, 'v') + "\n", 1,
+     "version is longer than 21 characters"},
     {"empty_editor", "editor = \"\"\n", 1, "editor needs a value"},
     {"open_quote", "editor = \"vi\n", 1, "the closing double quote is missing"},
     {"missing_commands", "commands = answers.txt\n", 1, "commands: No such file or directory"},
@@ -184,10 +190,12 @@ TEST_F(Config, EveryFaultIsRecorded) {
     EXPECT_EQ(run("machine = XT\n# fine\nbogus = 1\ndevice = P16L8\nf6 = \"open\n", "MY.CFG"), STATE_MENU);
     EXPECT_TRUE(config_faults.empty()) << "MY.CFG is not the file read";
     settings.config_file_name = "MY.CFG";
-    EXPECT_EQ(run("machine = XT\n# fine\nbogus = 1\ndevice = P16L8\nf6 = \"open\n", "MY.CFG"), STATE_KEEP_MESSAGE);
+    EXPECT_EQ(run("machine = XT\n# fine\nbogus = 1\ndevice = P16L8\nf6 = \"open\n", "MY.CFG"),
+              STATE_KEEP_MESSAGE);
     ASSERT_EQ(config_faults.size(), 3u);
-    const std::pair<int, const char*> expected[] = {
-        {1, "machine must be PC or AT"}, {3, "unknown key \"bogus\""}, {5, "the closing double quote is missing"}};
+    const std::pair<int, const char*> expected[] = {{1, "machine must be PC or AT"},
+                                                    {3, "unknown key \"bogus\""},
+                                                    {5, "the closing double quote is missing"}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(config_faults[i].file, "MY.CFG");
         EXPECT_EQ(config_faults[i].line, expected[i].first);
@@ -251,10 +259,8 @@ struct EditorCase {
 };
 
 const EditorCase kEditors[] = {
-    {"visual_first", "vis", "ed", "", "vis"},
-    {"editor_without_visual", nullptr, "ed", "", "ed"},
-    {"empty_visual_is_unset", "", "ed", "", "ed"},
-    {"none_set", nullptr, nullptr, "", "EDLIN"},
+    {"visual_first", "vis", "ed", "", "vis"},           {"editor_without_visual", nullptr, "ed", "", "ed"},
+    {"empty_visual_is_unset", "", "ed", "", "ed"},      {"none_set", nullptr, nullptr, "", "EDLIN"},
     {"key_wins", "vis", "ed", "editor = joe\n", "joe"},
 };
 

@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_P(DosResolve, FollowsTheRules) {
-    static const std::set<std::string> existing = {
-        "C:\\", "C:\\KIT", "C:\\KIT\\SUB", "C:\\KIT\\OTHER", "C:\\KIT\\.", "D:\\WORK", "\\", ""};
+    static const std::set<std::string> existing = {"C:\\",       "C:\\KIT",  "C:\\KIT\\SUB", "C:\\KIT\\OTHER",
+                                                   "C:\\KIT\\.", "D:\\WORK", "\\",           ""};
     const ResolveCase& c = GetParam();
     std::string path = c.path;
     const int r = dir_resolve_path(c.name, path, [](const std::string& p) { return existing.count(p) > 0; });
@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"..", "C:\\KIT\\SUB\\", 1, "C:\\KIT\\"},
                       ResolveCase{"..\\..", "C:\\KIT\\SUB\\", 1, "C:\\"},
                       ResolveCase{"..\\OTHER", "C:\\KIT\\SUB\\", 1, "C:\\KIT\\OTHER\\"},
-                      ResolveCase{"..", "C:\\", 0, "C:\\"},          // C alone does not exist
-                      ResolveCase{"..", "", 1, "\\"},                // the bare rule; the picker starts absolute
+                      ResolveCase{"..", "C:\\", 0, "C:\\"},  // C alone does not exist
+                      ResolveCase{"..", "", 1, "\\"},        // the bare rule; the picker starts absolute
                       ResolveCase{"D:\\WORK", "C:\\KIT\\SUB\\", 1, "D:\\WORK\\"},
                       ResolveCase{".", "C:\\KIT\\", 1, "C:\\KIT\\.\\"},  // not normalised
                       ResolveCase{"..", "\\KIT\\", 1, "\\"},
@@ -74,17 +74,15 @@ TEST_F(PosixResolve, FollowsTheRules) {
         int result;
         std::string resolved;
     } cases[] = {
-        {"sub", kit, 1, kit + "sub/"},
-        {"..", sub, 1, kit},
-        {"../..", sub, 1, top},
-        {"../other", sub, 1, kit + "other/"},
-        {t.path + "/kit", sub, 1, kit},       // rooted names are taken whole
-        {"missing", kit, 0, kit},
-        {"file.pld", kit, 0, kit},            // a file is no directory
-        {"../missing", sub, 0, sub},
-        {"..", "/", 1, "/"},                  // the root's parent is the root
+        {"sub", kit, 1, kit + "sub/"},  {"..", sub, 1, kit},
+        {"../..", sub, 1, top},         {"../other", sub, 1, kit + "other/"},
+        {t.path + "/kit", sub, 1, kit},                             // rooted names are taken whole
+        {"missing", kit, 0, kit},       {"file.pld", kit, 0, kit},  // a file is no directory
+        {"../missing", sub, 0, sub},    {"..", "/", 1, "/"},        // the root's parent is the root
     };
-    for (const Case& c : cases) EXPECT_EQ(resolve(c.name, c.path), std::make_pair(c.result, c.resolved)) << c.name << " against " << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(resolve(c.name, c.path), std::make_pair(c.result, c.resolved))
+            << c.name << " against " << c.path;
 }
 
 TEST_F(PosixResolve, ExistsLeavesTheCurrentDirectory) {
@@ -108,7 +106,8 @@ TEST_F(PosixResolve, UnsearchableDirectoryDoesNotExist) {
 TEST(PathTail, KeepsTheEnd) {
     EXPECT_EQ(dir_path_tail("/short/", 28), "/short/");
     EXPECT_EQ(dir_path_tail(std::string(28, 'a'), 28), std::string(28, 'a'));
-    EXPECT_EQ(dir_path_tail("/" + std::string(30, 'b') + "/end/", 28), "..." + std::string(20, 'b') + "/end/");
+    EXPECT_EQ(dir_path_tail("/" + std::string(30, 'b') + "/end/", 28),
+              "..." + std::string(20, 'b') + "/end/");
 }
 
 }  // namespace

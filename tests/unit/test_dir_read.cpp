@@ -53,12 +53,20 @@ TEST_F(DirRead, MasksAndFallback) {
         Names names;
     } cases[] = {
         {at(), "*.PLD", 1, "*.PLD", {"TEST.PLD", "counter.pld"}},
-        {at(), "*.SI", 2, "*.*", {"./", "../", "Makefile", "Sub/", "TEST.PLD", "counter.pld", "empty/", "notes.txt"}},
+        {at(),
+         "*.SI",
+         2,
+         "*.*",
+         {"./", "../", "Makefile", "Sub/", "TEST.PLD", "counter.pld", "empty/", "notes.txt"}},
         {at("empty/"), "*.*", 1, "*.*", {"./", "../"}},
         {at("empty/"), "*.PLD", 2, "*.*", {"./", "../"}},
         {at("missing/"), "*.*", 0, "*.*", {}},
         {at("missing/"), "*.PLD", 0, "*.*", {}},
-        {at(), "PLD", 2, "*.*", {"./", "../", "Makefile", "Sub/", "TEST.PLD", "counter.pld", "empty/", "notes.txt"}},
+        {at(),
+         "PLD",
+         2,
+         "*.*",
+         {"./", "../", "Makefile", "Sub/", "TEST.PLD", "counter.pld", "empty/", "notes.txt"}},
     };
     for (const Case& c : cases) {
         std::string mask = c.mask;
@@ -251,7 +259,8 @@ TEST_F(DirRead, EntryAtClamps) {
 TEST(DirNames, ViewsStayRightAcrossBlocksUntilFreed) {
     dir_reset();
     Names want = {""};
-    for (int i = 0; i < 3000; ++i) want.push_back(std::string(static_cast<size_t>(i % 256), char('a' + i % 26)) + std::to_string(i));
+    for (int i = 0; i < 3000; ++i)
+        want.push_back(std::string(static_cast<size_t>(i % 256), char('a' + i % 26)) + std::to_string(i));
     want.push_back(std::string(DirNames::kBlock + 1, 'L'));
     want.push_back("after the long one");
     for (size_t i = 0; i < want.size(); ++i) dir_add_entry(want[i], static_cast<uint16_t>(i % 2 ? 0x10 : 0));

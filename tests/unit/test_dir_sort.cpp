@@ -29,7 +29,8 @@ bool bytes_greater(std::string_view a, std::string_view b) {
 // group gives, written plainly, to check the fast sort against.
 std::vector<DirEntry> exchange_sorted(std::vector<DirEntry> v) {
     std::stable_partition(v.begin(), v.end(), [](const DirEntry& e) { return e.is_dir(); });
-    const size_t dirs = static_cast<size_t>(std::count_if(v.begin(), v.end(), [](const DirEntry& e) { return e.is_dir(); }));
+    const size_t dirs =
+        static_cast<size_t>(std::count_if(v.begin(), v.end(), [](const DirEntry& e) { return e.is_dir(); }));
     auto bubble = [&](size_t from, size_t count) {
         for (size_t pass = 0; pass < count; ++pass)
             for (size_t j = from; j + 1 < from + count - pass; ++j)
@@ -60,8 +61,9 @@ TEST_F(DirSort, Orders) {
         {{{"C", false}, {"A", false}, {"B", false}}, {"A", "B", "C"}},
         {{{"Z", true}, {"..", true}, {".", true}, {"M", true}}, {".", "..", "M", "Z"}},
         {{}, {}},
-        {{{"AB", false}, {"A", false}}, {"A", "AB"}},             // a prefix sorts first
-        {{{"\xE9t\xE9", false}, {"zed", false}, {"Zed", false}}, {"Zed", "zed", "\xE9t\xE9"}},  // unsigned bytes
+        {{{"AB", false}, {"A", false}}, {"A", "AB"}},  // a prefix sorts first
+        {{{"\xE9t\xE9", false}, {"zed", false}, {"Zed", false}},
+         {"Zed", "zed", "\xE9t\xE9"}},  // unsigned bytes
         {{{"b.pld", false}, {"a", true}, {"a.pld", false}, {"b", true}}, {"a", "b", "a.pld", "b.pld"}},
     };
     for (const SortCase& c : cases) {

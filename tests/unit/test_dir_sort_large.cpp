@@ -23,7 +23,8 @@ bool stable_less(const DirEntry& a, const DirEntry& b) {
 }
 
 std::string random_name(std::mt19937& rng) {
-    static const std::string kPrefixes[] = {"", "design000", "a_very_long_common_prefix_", "\xE9t\xE9", "Sim"};
+    static const std::string kPrefixes[] = {"", "design000", "a_very_long_common_prefix_", "\xE9t\xE9",
+                                            "Sim"};
     std::string name = kPrefixes[rng() % 5];
     const int len = static_cast<int>(rng() % 20);
     for (int k = 0; k < len; ++k) name += "aB.z9\xFF"[rng() % 6];

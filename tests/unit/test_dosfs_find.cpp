@@ -1,8 +1,8 @@
 // The whole-directory listing (find_all) gives what one search gives, entry
 // for entry, in small and large directories; and a directory kept between
 // searches never hides a change made to it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +23,8 @@ Listed by_search(const std::string& pattern, int attributes) {
     Listed out;
     plat::FindSearch search;
     plat::FoundEntry e;
-    for (bool more = search.first(pattern, attributes, e); more; more = search.next(e)) out.emplace_back(e.name, e.attr);
+    for (bool more = search.first(pattern, attributes, e); more; more = search.next(e))
+        out.emplace_back(e.name, e.attr);
     return out;
 }
 
@@ -40,7 +41,8 @@ Listed by_find_all(const std::string& pattern, int attributes, size_t limit = SI
     to.take = [&](std::string_view name, uint16_t attr) {
         if (attr & plat::kAttrReadOnlyPending) {
             const bool ro = plat::read_only_at(dir_fd, std::string(name).c_str());
-            attr = static_cast<uint16_t>((attr & ~plat::kAttrReadOnlyPending) | (ro ? plat::kAttrReadOnly : 0));
+            attr =
+                static_cast<uint16_t>((attr & ~plat::kAttrReadOnlyPending) | (ro ? plat::kAttrReadOnly : 0));
         }
         out.emplace_back(std::string(name), attr);
     };
@@ -90,11 +92,11 @@ TEST(FindAll, FallbackFromTheSameReadAsASecondSearch) {
         int attributes;
         size_t limit;
     } cases[] = {
-        {"*.ZZZ", 0x11, SIZE_MAX}, {"*.ZZZ", 0x01, SIZE_MAX},
+        {"*.ZZZ", 0x11, SIZE_MAX},    {"*.ZZZ", 0x01, SIZE_MAX},
         {"sub2.pld", 0x01, SIZE_MAX},  // a directory fits, but files only are asked for
         {"pipe.pld", 0x11, SIZE_MAX},  // fits, but a FIFO is never given
-        {"*.PLD", 0x11, SIZE_MAX},     {"SUB", 0x11, SIZE_MAX},
-        {"*.ZZZ", 0x11, 3},            // more names than the limit in the full directory
+        {"*.PLD", 0x11, SIZE_MAX},    {"SUB", 0x11, SIZE_MAX},
+        {"*.ZZZ", 0x11, 3},  // more names than the limit in the full directory
     };
     size_t fell = 0, kept = 0;
     for (const std::string& dir : {t.path + "/", t.path + "/SUB/"})
@@ -126,7 +128,8 @@ TEST(FindAll, LargeDirectoryAsOneSearch) {
         }
     const std::string star = "*.*";
     bool fell_back = false;
-    EXPECT_EQ(by_find_all(t.path + "/*.ZZZ", 0x11, SIZE_MAX, &star, &fell_back), by_search(t.path + "/*.*", 0x11));
+    EXPECT_EQ(by_find_all(t.path + "/*.ZZZ", 0x11, SIZE_MAX, &star, &fell_back),
+              by_search(t.path + "/*.*", 0x11));
     EXPECT_TRUE(fell_back);
 }
 

@@ -42,12 +42,18 @@ TEST_P(ReadLine, Answer) {
     EXPECT_EQ(picked_path, c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ReadLine,
-    ::testing::Values(ReadCase{3, "PC\r", "PC", 13}, ReadCase{3, "atx", "ATX", 'x'},
-                      ReadCase{3, "\x08" "ab\x08" "c\r", "AC", 13}, ReadCase{3, "\x1b", "", 27},
-                      ReadCase{12, "*.pld\r", "*.PLD", 13},
-                      ReadCase{3, "\x01\x7f" "a\r", "A", 13}));  // control keys are ignored
+INSTANTIATE_TEST_SUITE_P(Keys, ReadLine,
+                         ::testing::Values(ReadCase{3, "PC\r", "PC", 13}, ReadCase{3, "atx", "ATX", 'x'},
+                                           ReadCase{3,
+                                                    "\x08"
+                                                    "ab\x08"
+                                                    "c\r",
+                                                    "AC", 13},
+                                           ReadCase{3, "\x1b", "", 27}, ReadCase{12, "*.pld\r", "*.PLD", 13},
+                                           ReadCase{3,
+                                                    "\x01\x7f"
+                                                    "a\r",
+                                                    "A", 13}));  // control keys are ignored
 
 TEST_F(LineInput, PromptEchoAndScroll) {
     h.text("ab\x08z\r");
@@ -106,7 +112,10 @@ TEST_F(LineInput, CommandFileLinesThenKeyboard) {
 
 TEST_F(LineInput, CommandFileLongLineIsReadInPieces) {
     cmd_file = std::tmpfile();
-    std::fputs("ABCDEFG\n\x1a" "after", cmd_file);
+    std::fputs(
+        "ABCDEFG\n\x1a"
+        "after",
+        cmd_file);
     std::rewind(cmd_file);
     cmd_file_active = 1;
     cmd_file_state = 1;

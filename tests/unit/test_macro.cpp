@@ -33,19 +33,16 @@ TEST_P(MacroTable, PlaysKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Escapes, MacroTable,
-    ::testing::Values(
-        MacroCase{"ab+^R", {'a', 'b', KEY_ENTER}},
-        MacroCase{"^F1^F0", {KEY_F1, KEY_F10}},
-        MacroCase{"^F2^F3^F4^F5^F6^F7^F8^F9", {KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9}},
-        MacroCase{"^D^U^M^E", {KEY_DOWN, KEY_UP, KEY_ENTER, KEY_ESC}},
-        MacroCase{"abc+", {'a', 'b', 'c'}},
-        MacroCase{"+++x++", {'x'}},
-        MacroCase{"", {}},
-        MacroCase{"^Fxy", {'y'}},   // ^F with no digit: no key, the character is skipped
-        MacroCase{"a^F", {'a'}},    // trailing ^F: the terminator stays
-        MacroCase{"^X", {'X'}},     // unknown escape, continued: the letter plays
-        MacroCase{"^f1", {'f', '1'}},
-        MacroCase{"a^", {'a'}}));   // trailing '^': box, then the end
+    ::testing::Values(MacroCase{"ab+^R", {'a', 'b', KEY_ENTER}}, MacroCase{"^F1^F0", {KEY_F1, KEY_F10}},
+                      MacroCase{"^F2^F3^F4^F5^F6^F7^F8^F9",
+                                {KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9}},
+                      MacroCase{"^D^U^M^E", {KEY_DOWN, KEY_UP, KEY_ENTER, KEY_ESC}},
+                      MacroCase{"abc+", {'a', 'b', 'c'}}, MacroCase{"+++x++", {'x'}}, MacroCase{"", {}},
+                      MacroCase{"^Fxy", {'y'}},  // ^F with no digit: no key, the character is skipped
+                      MacroCase{"a^F", {'a'}},   // trailing ^F: the terminator stays
+                      MacroCase{"^X", {'X'}},    // unknown escape, continued: the letter plays
+                      MacroCase{"^f1", {'f', '1'}},
+                      MacroCase{"a^", {'a'}}));  // trailing '^': box, then the end
 
 TEST(Macro, PauseWaitsSeventyHundredthsThenLeft) {
     zt::Headless h;
@@ -124,7 +121,8 @@ TEST_F(MacroBox, ContinueRestoresScreenAndPlaysTheLetter) {
 TEST_F(MacroBox, BoxRestoresEveryCellExactly) {
     // Fill the screen with a pattern so any cell not restored shows.
     for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) plat::put_cell(r, c, {static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(r + c)});
+        for (int c = 0; c < 80; ++c)
+            plat::put_cell(r, c, {static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(r + c)});
     const plat::CellBuffer before = plat::frame().cells;
     msg_box_open();
     EXPECT_NE(plat::frame().cells, before);

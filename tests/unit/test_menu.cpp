@@ -56,16 +56,14 @@ TEST_P(MenuMoves, EndsOnItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuMoves,
-    ::testing::Values(
-        MoveCase{1, {kUp, kEnter}, 3, 0},             // Up on the first wraps to the last
-        MoveCase{3, {kDown, kEnter}, 1, 0},           // Down on the last wraps to the first
-        MoveCase{1, {kDown, kDown, kEnter}, 3, 0},
-        MoveCase{2, {kEsc}, 2, 1},                    // Esc keeps the position
-        MoveCase{1, {'B'}, 2, 0},                     // upper case folds to lower
-        MoveCase{1, {'b'}, 2, 0},
-        MoveCase{1, {0x0011}, 3, 0},                  // Ctrl+Q | 0x20 is '1'
-        MoveCase{1, {kHome, 'z', kLeft, kRight, kEnter}, 1, 0},  // unknown keys ignored
-        MoveCase{2, {kF5}, 65, 0}));                  // F5 record
+    ::testing::Values(MoveCase{1, {kUp, kEnter}, 3, 0},    // Up on the first wraps to the last
+                      MoveCase{3, {kDown, kEnter}, 1, 0},  // Down on the last wraps to the first
+                      MoveCase{1, {kDown, kDown, kEnter}, 3, 0},
+                      MoveCase{2, {kEsc}, 2, 1},                               // Esc keeps the position
+                      MoveCase{1, {'B'}, 2, 0},                                // upper case folds to lower
+                      MoveCase{1, {'b'}, 2, 0}, MoveCase{1, {0x0011}, 3, 0},   // Ctrl+Q | 0x20 is '1'
+                      MoveCase{1, {kHome, 'z', kLeft, kRight, kEnter}, 1, 0},  // unknown keys ignored
+                      MoveCase{2, {kF5}, 65, 0}));                             // F5 record
 
 TEST_F(Menu, DescriptionLinesAreCentredByCount) {
     current_item = 2;
@@ -82,7 +80,7 @@ TEST_F(Menu, DescriptionLinesAreCentredByCount) {
 TEST_F(Menu, EightLinesStartOnRowTwo) {
     current_item = 3;
     h.backend.on_idle = [&] {
-        EXPECT_NE(h.row(4).find("l1"), std::string::npos);   // Message Center row 2
+        EXPECT_NE(h.row(4).find("l1"), std::string::npos);  // Message Center row 2
         EXPECT_NE(h.row(11).find("l8"), std::string::npos);
         h.backend.on_idle = nullptr;
         h.keys({kEsc});
@@ -139,7 +137,9 @@ TEST_F(Menu, MacroKeys) {
     settings.macro_texts[1] = "ab";
     h.keys({kF7});  // F7 plays "ab": 'a' selects item 1 at once
     EXPECT_EQ(menu_select(3, kItems, 1), 1);
-    EXPECT_NE(h.row(24).find("\x11" "ab\x10"), std::string::npos);
+    EXPECT_NE(h.row(24).find("\x11"
+                             "ab\x10"),
+              std::string::npos);
     EXPECT_EQ(kbd_get_key(), 'b');  // the rest of the macro goes to the next reader
     // F6 with nothing configured: nothing visible, the menu waits on.
     current_item = 1;
@@ -172,7 +172,8 @@ TEST_F(Menu, ClicksActAsKeys) {
     current_item = 1;
     EXPECT_EQ(run({on_item(MouseKind::Click, 3), on_item(MouseKind::Click, 3)}), 3);
     EXPECT_EQ(menu_escape, 0);
-    EXPECT_EQ(h.attr(MENU_ROWS[1] + 2, 5), h.attr(MENU_ROWS[2] + 2, 5)) << "the bar left no trace where it was";
+    EXPECT_EQ(h.attr(MENU_ROWS[1] + 2, 5), h.attr(MENU_ROWS[2] + 2, 5))
+        << "the bar left no trace where it was";
 
     EXPECT_EQ(run({on_item(MouseKind::DoubleClick, 2)}), 2);  // a double click on another line
 

@@ -72,7 +72,8 @@ TEST(MsgShow, LinesBelowTheMessageCenterAreDrawn) {
                           line(16, 'C', "ROW16") + line(40, 'C', "OFFSCREEN")));
     msg_show(1027, true);
     const std::pair<int, const char*> rows[] = {{2, "ROW0"}, {13, "ROW11"}, {14, "ROW12"}, {18, "ROW16"}};
-    for (const auto& [screen_row, text] : rows) EXPECT_NE(h.row(screen_row).find(text), std::string::npos) << h.dump();
+    for (const auto& [screen_row, text] : rows)
+        EXPECT_NE(h.row(screen_row).find(text), std::string::npos) << h.dump();
     EXPECT_EQ(h.dump().find("OFFSCREEN"), std::string::npos);
 }
 

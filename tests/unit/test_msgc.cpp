@@ -27,12 +27,16 @@ TEST(Msgc, WritesRecordsInSourceOrder) {
         "  5 L 0x70 \"%d%%\"\n"
         "7\r\n"
         "  10 R 15 \"x\"\r\n");
-    const std::string expected("\x03\x04\x17"
-                               "4C\x07" "Bad \"^%c\" \xC9\0"
-                               "5L\x70" "%d%%\0"
-                               "\x07\x00\x05"
-                               ":R\x0F" "x\0",
-                               3 + 23 + 3 + 5);
+    const std::string expected(
+        "\x03\x04\x17"
+        "4C\x07"
+        "Bad \"^%c\" \xC9\0"
+        "5L\x70"
+        "%d%%\0"
+        "\x07\x00\x05"
+        ":R\x0F"
+        "x\0",
+        3 + 23 + 3 + 5);
     EXPECT_EQ(out, expected);
 }
 
@@ -60,8 +64,10 @@ const Fault kFaults[] = {
     {"lone_percent", "1\n 4 C 7 \"50%\"\n", "'%' must start one of"},
     {"five_in_a_line", "1\n 4 C 7 \"%d%d%d%d%d\"\n", "at most four arguments"},
     {"star_counts", "1\n 4 C 7 \"%*d%*d%d\"\n", "at most four arguments"},
-    {"seven_in_a_record", "1\n 4 C 7 \"%d%d%d%d\"\n 5 C 7 \"%s%s%s\"\n", "m.txt:3: a message can take at most six"},
-    {"block_too_long", "1\n 4 C 7 \"" + std::string(200, 'a') + "\"\n 5 C 7 \"" + std::string(60, 'b') + "\"\n",
+    {"seven_in_a_record", "1\n 4 C 7 \"%d%d%d%d\"\n 5 C 7 \"%s%s%s\"\n",
+     "m.txt:3: a message can take at most six"},
+    {"block_too_long",
+     "1\n 4 C 7 \"" + std::string(200, 'a') + "\"\n 5 C 7 \"" + std::string(60, 'b') + "\"\n",
      "m.txt:3: the text of a message can hold at most 255 bytes"},
 };
 
@@ -78,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, MsgcRefuses, ::testing::ValuesIn(kFaults),
 
 TEST(Msgc, WholeFileLimit) {
     std::string source;
-    for (int n = 0; n < 300; ++n) source += std::to_string(n) + "\n 1 C 7 \"" + std::string(240, 'x') + "\"\n";
+    for (int n = 0; n < 300; ++n)
+        source += std::to_string(n) + "\n 1 C 7 \"" + std::string(240, 'x') + "\"\n";
     std::string out, error;
     EXPECT_FALSE(msg_compile(source, "m.txt", out, error));
     EXPECT_NE(error.find("would exceed 65535 bytes"), std::string::npos) << error;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "overlay/overlay.h"
-#include "support/test_support.h"
 #include "shell/shell.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -83,11 +83,12 @@ TEST_P(FindInvalid, Reports) {
     EXPECT_NE(h.row(6).find("CONFIG.OVR"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, FindInvalid,
-                         ::testing::Values(BadHeader{header(OVL_MAGIC, 0x8368, 0, OVL_DATA_BASE, 0, 0)},
-                                           BadHeader{header(OVL_MAGIC, OVL_CODE_BASE, 0, 0x4117, 0, 0)},
-                                           BadHeader{header(OVL_MAGIC, OVL_CODE_BASE, 0, OVL_DATA_BASE, 0, 0).substr(0, 7)},
-                                           BadHeader{""}));
+INSTANTIATE_TEST_SUITE_P(
+    Headers, FindInvalid,
+    ::testing::Values(BadHeader{header(OVL_MAGIC, 0x8368, 0, OVL_DATA_BASE, 0, 0)},
+                      BadHeader{header(OVL_MAGIC, OVL_CODE_BASE, 0, 0x4117, 0, 0)},
+                      BadHeader{header(OVL_MAGIC, OVL_CODE_BASE, 0, OVL_DATA_BASE, 0, 0).substr(0, 7)},
+                      BadHeader{""}));
 
 struct FatalCase {
     std::string bytes;
@@ -119,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FatalCase{header(OVL_MAGIC, OVL_CODE_BASE, 0, OVL_DATA_BASE, 0xFFFF, 0xBEE9), 40},
                       FatalCase{header(OVL_MAGIC, 0x8366, 0, OVL_DATA_BASE, 0, 0), 60},
                       FatalCase{header(OVL_MAGIC, OVL_CODE_BASE, 0, 0x4117, 0, 0), 60},
-                      FatalCase{kGood + "ab", 50},          // code image short
-                      FatalCase{kGood + "abcd", 50}));     // data image short
+                      FatalCase{kGood + "ab", 50},      // code image short
+                      FatalCase{kGood + "abcd", 50}));  // data image short
 
 TEST_F(Overlay, MissingFileIsError10) {
     try {

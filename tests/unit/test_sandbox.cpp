@@ -1,12 +1,10 @@
 // The overlay sandbox: what an overlay cannot reach, the budgets that stop
 // a runaway one, the entry and its result, exceptions from beneath, and
 // the zidez functions' checks.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
-
-#include <gtest/gtest.h>
-
 #include <lua.hpp>
 
 #include "device/device.h"
@@ -104,14 +102,20 @@ const Runaway kRunaways[] = {
     {"rep_of_empty", "string.rep('', math.maxinteger)", false},
     {"rep_of_empty_with_separator", "string.rep('', math.maxinteger, '')", false},
     {"move", "table.move({}, 1, 2^62, 1, {})", false},
-    {"remove_with_huge_len", "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)", false},
-    {"insert_with_huge_len", "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')", false},
-    {"concat_in_a_loop", "local t = {} for i = 1, 1 << 17 do t[i] = '' end while true do table.concat(t) end", false},
-    {"unpack_in_a_loop",
-     "local t = {} for i = 1, 1 << 15 do t[i] = i end while true do local n = select('#', table.unpack(t)) end",
+    {"remove_with_huge_len", "table.remove(setmetatable({}, {__len = function() return 2^62 end}), 1)",
      false},
-    {"sort_in_a_loop", "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.sort(t) end", false},
-    {"handler_after_the_budget", "xpcall(function() while true do end end, function() while true do end end)", false},
+    {"insert_with_huge_len", "table.insert(setmetatable({}, {__len = function() return 2^62 end}), 1, 'x')",
+     false},
+    {"concat_in_a_loop", "local t = {} for i = 1, 1 << 17 do t[i] = '' end while true do table.concat(t) end",
+     false},
+    {"unpack_in_a_loop",
+     "local t = {} for i = 1, 1 << 15 do t[i] = i end while true do local n = select('#', table.unpack(t)) "
+     "end",
+     false},
+    {"sort_in_a_loop", "local t = {} for i = 1, 1 << 16 do t[i] = i end while true do table.sort(t) end",
+     false},
+    {"handler_after_the_budget", "xpcall(function() while true do end end, function() while true do end end)",
+     false},
     {"fit_of_a_long_text", "local s = string.rep('x', 2 << 20) while true do zidez.fit(3, s) end", true},
 };
 
@@ -122,7 +126,8 @@ TEST_P(EndsWithinBudgets, WithItsReason) {
     sandbox_limits = {size_t{8} << 20, p.timed ? kUnlimited : 5'000'000, p.timed ? kRunawayTimeMs : 60'000};
     const auto start = std::chrono::steady_clock::now();
     const SandboxResult r = run(std::string("function main() ") + p.body + " return 1 end");
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, p.timed ? "time budget exceeded" : "instruction budget exceeded");
     if (p.timed) {
@@ -139,8 +144,10 @@ TEST_F(Sandbox, TimeBudgetHoldsWhenEachInstructionIsLong) {
     sandbox_limits = {size_t{40} << 20, kUnlimited, 300};
     const auto start = std::chrono::steady_clock::now();
     const SandboxResult r =
-        run("function main() local s = string.rep(' ', 16 << 20) while true do pcall(function() return s + 0 end) end end");
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        run("function main() local s = string.rep(' ', 16 << 20) while true do pcall(function() return s + 0 "
+            "end) end end");
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(r.error, "time budget exceeded");
     EXPECT_LT(ms.count(), 300 + 600);
 }
@@ -258,7 +265,8 @@ TEST_F(Sandbox, WaitKeySleepsUntilAKeyOrTheDeadline) {
     EXPECT_LT(plat::now_ms() - before, 1600u);
     plat::push_key(0x1E61);
     const uint64_t start = plat::now_ms();
-    r = run("function main() return zidez.wait_key(1500) == 0x1E61 and zidez.peek_key() == nil and 3 or 9 end");
+    r = run(
+        "function main() return zidez.wait_key(1500) == 0x1E61 and zidez.peek_key() == nil and 3 or 9 end");
     EXPECT_EQ(r.value, 3);  // the key came back and was taken out of the buffer
     EXPECT_EQ(plat::now_ms(), start);
 }
@@ -269,21 +277,29 @@ TEST_F(Sandbox, ReadsOnlyRegularFilesUpToTheCap) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string small = dir.file("small", "line 1\nline 2\n");
     const std::string big = dir.file("big", std::string(SANDBOX_READ_CAP + 1, 'x'));
-    const std::string code = "function main() "
-                             "local a, why_fifo = zidez.read_file('" + fifo + "') "
-                             "local b, why_big = zidez.read_file('" + big + "') "
-                             "local c = zidez.read_file('" + small + "') "
-                             "assert(a == nil and why_fifo == 'not a regular file', why_fifo) "
-                             "assert(b == nil and why_big:find('larger than'), why_big) "
-                             "assert(c == 'line 1\\nline 2\\n') "
-                             "return 1 end";
+    const std::string code =
+        "function main() "
+        "local a, why_fifo = zidez.read_file('" +
+        fifo +
+        "') "
+        "local b, why_big = zidez.read_file('" +
+        big +
+        "') "
+        "local c = zidez.read_file('" +
+        small +
+        "') "
+        "assert(a == nil and why_fifo == 'not a regular file', why_fifo) "
+        "assert(b == nil and why_big:find('larger than'), why_big) "
+        "assert(c == 'line 1\\nline 2\\n') "
+        "return 1 end";
     const SandboxResult r = run(code);
     EXPECT_TRUE(r.ok) << r.error;
 }
 
 TEST_F(Sandbox, AnErrorIsReportedInTheMessageCenter) {
     shell_draw_screen();
-    const int state = ovl_enter("function main() error('the file is broken beyond repair') end", "", "kit/CONFIG");
+    const int state =
+        ovl_enter("function main() error('the file is broken beyond repair') end", "", "kit/CONFIG");
     EXPECT_EQ(state, STATE_KEEP_MESSAGE);
     EXPECT_NE(h.row(5).find("Overlay error"), std::string::npos);
     EXPECT_NE(h.row(6).find("CONFIG.OVR"), std::string::npos);

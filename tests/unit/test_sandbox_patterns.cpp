@@ -93,8 +93,10 @@ TEST(SandboxPatterns, AgreeWithTheLibraryCaseForCase) {
     *static_cast<sbx::Context**>(lua_getextraspace(L)) = &c;
     luaL_openlibs(L);
     // Keep the library's functions, then put the sandbox's into `string`.
-    ASSERT_EQ(luaL_dostring(L, "return {find = string.find, match = string.match, "
-                               "gmatch = string.gmatch, gsub = string.gsub}"), LUA_OK);
+    ASSERT_EQ(luaL_dostring(L,
+                            "return {find = string.find, match = string.match, "
+                            "gmatch = string.gmatch, gsub = string.gsub}"),
+              LUA_OK);
     lua_getglobal(L, "string");
     sbx::open_patterns(L);
     lua_pop(L, 1);
@@ -124,13 +126,17 @@ struct Runaway {
 
 const Runaway kRunaways[] = {
     // Nested repetitions that fail at the end: hours of backtracking in C.
-    {"backtracking_find", "string.rep('a', 3000):find(string.rep('a*', 4) .. 'b')", "instruction budget exceeded"},
+    {"backtracking_find", "string.rep('a', 3000):find(string.rep('a*', 4) .. 'b')",
+     "instruction budget exceeded"},
     {"backtracking_gsub", "string.rep('a', 3000):gsub('a-a-a-a-b', '')", "instruction budget exceeded"},
-    {"backtracking_gmatch", "for _ in string.rep('a', 3000):gmatch('a*a*a*c') do end", "instruction budget exceeded"},
+    {"backtracking_gmatch", "for _ in string.rep('a', 3000):gmatch('a*a*a*c') do end",
+     "instruction budget exceeded"},
     {"quadratic_trim", "(string.rep(' ', 1000000) .. 'x'):find('%s+$')", "instruction budget exceeded"},
     // Few instructions, each moving a large table in C.
-    {"table_shuffling", "local t = {} for i = 1, 200000 do t[i] = i end "
-                        "while true do table.insert(t, 1, 0) table.remove(t, 1) end", "instruction budget exceeded"},
+    {"table_shuffling",
+     "local t = {} for i = 1, 200000 do t[i] = i end "
+     "while true do table.insert(t, 1, 0) table.remove(t, 1) end",
+     "instruction budget exceeded"},
 };
 
 class Runaways : public SandboxBudget, public ::testing::WithParamInterface<Runaway> {};

@@ -21,15 +21,16 @@ TEST(TermSetup, LocaleNamesUtf8AsSetlocaleWouldChoose) {
         {nullptr, nullptr, "C", false},
         {nullptr, nullptr, "en_US.ISO-8859-1", false},
         {nullptr, nullptr, "POSIX", false},
-        {"C", nullptr, "C.UTF-8", false},       // LC_ALL wins
-        {"", "C.UTF-8", "C", true},             // an empty variable counts as unset
-        {nullptr, "C", "C.UTF-8", false},       // LC_CTYPE before LANG
+        {"C", nullptr, "C.UTF-8", false},  // LC_ALL wins
+        {"", "C.UTF-8", "C", true},        // an empty variable counts as unset
+        {nullptr, "C", "C.UTF-8", false},  // LC_CTYPE before LANG
         {nullptr, nullptr, "en_US.UTF-16", false},
         {nullptr, nullptr, "xx.utf-8x", false},
     };
     for (const LocaleCase& c : cases)
         EXPECT_EQ(plat::locale_names_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
-            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+            << (c.lang ? c.lang : "-");
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ using plat::TermCaps;
 std::string printable(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {
-        if (c == 0x1B) out += "\\e";
-        else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        if (c == 0x1B)
+            out += "\\e";
+        else if (c >= 0x20 && c < 0x7F)
+            out += static_cast<char>(c);
         else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02x", c);
@@ -85,19 +87,23 @@ TEST(TermWriter, AttributeChangesSendOnlyWhatDiffers) {
     eight.bright_colors = false;
     TermCaps mono;
     mono.mono = true;
-    const struct { uint8_t from, to; const TermCaps* caps; const char* sent; } cases[] = {
-        {0x17, 0x1F, nullptr, "\x1b[97mb"},         // foreground only
+    const struct {
+        uint8_t from, to;
+        const TermCaps* caps;
+        const char* sent;
+    } cases[] = {
+        {0x17, 0x1F, nullptr, "\x1b[97mb"},  // foreground only
         {0x17, 0x71, nullptr, "\x1b[34;47mb"},
-        {0x70, 0xF0, nullptr, "\x1b[107mb"},        // bright background on, never blink
-        {0xF0, 0x70, nullptr, "\x1b[47mb"},         // and off
-        {0x70, 0xF0, &eight, "b"},                  // 8 colours: bit 7 shows as nothing
-        {0x1F, 0x17, &eight, "\x1b[22mb"},          // bold off, same colour
+        {0x70, 0xF0, nullptr, "\x1b[107mb"},  // bright background on, never blink
+        {0xF0, 0x70, nullptr, "\x1b[47mb"},   // and off
+        {0x70, 0xF0, &eight, "b"},            // 8 colours: bit 7 shows as nothing
+        {0x1F, 0x17, &eight, "\x1b[22mb"},    // bold off, same colour
         {0x17, 0x1E, &eight, "\x1b[1;33mb"},
-        {0x07, 0x70, &mono, "\x1b[7mb"},            // reverse on
-        {0x70, 0x07, &mono, "\x1b[0mb"},            // off: the reset is shorter
-        {0x0F, 0x1A, &mono, "b"},                  // both bright on a monochrome display
+        {0x07, 0x70, &mono, "\x1b[7mb"},  // reverse on
+        {0x70, 0x07, &mono, "\x1b[0mb"},  // off: the reset is shorter
+        {0x0F, 0x1A, &mono, "b"},         // both bright on a monochrome display
         {0xF0, 0x0F, nullptr, "\x1b[97;40mb"},
-        {0x70, 0x87, &mono, "\x1b[0;1mb"},          // the full form when it is shorter
+        {0x70, 0x87, &mono, "\x1b[0;1mb"},  // the full form when it is shorter
     };
     for (const auto& c : cases) {
         const TermCaps& caps = c.caps ? *c.caps : TermCaps{};
@@ -154,17 +160,18 @@ TEST(TermWriter, FullRedrawClearsAndDrawsEveryRow) {
 TEST(TermWriter, ColourAttributes) {
     TermCaps eight;
     eight.bright_colors = false;
-    const struct { uint8_t attr; const char* sixteen; const char* eight; } cases[] = {
-        {0x07, "\x1b[0;37;40m", "\x1b[0;37;40m"},
-        {0x17, "\x1b[0;37;44m", "\x1b[0;37;44m"},
-        {0x0F, "\x1b[0;97;40m", "\x1b[0;1;37;40m"},
-        {0x1A, "\x1b[0;92;44m", "\x1b[0;1;32;44m"},
-        {0x04, "\x1b[0;31;40m", "\x1b[0;31;40m"},    // BIOS red is ANSI 1
-        {0x41, "\x1b[0;34;41m", "\x1b[0;34;41m"},    // blue on red
-        {0x63, "\x1b[0;36;43m", "\x1b[0;36;43m"},    // cyan on brown
-        {0xF0, "\x1b[0;30;107m", "\x1b[0;30;47m"},   // bit 7: bright background
-        {0xF1, "\x1b[0;34;107m", "\x1b[0;34;47m"},
-        {0x9F, "\x1b[0;97;104m", "\x1b[0;1;37;44m"},
+    const struct {
+        uint8_t attr;
+        const char* sixteen;
+        const char* eight;
+    } cases[] = {
+        {0x07, "\x1b[0;37;40m", "\x1b[0;37;40m"},   {0x17, "\x1b[0;37;44m", "\x1b[0;37;44m"},
+        {0x0F, "\x1b[0;97;40m", "\x1b[0;1;37;40m"}, {0x1A, "\x1b[0;92;44m", "\x1b[0;1;32;44m"},
+        {0x04, "\x1b[0;31;40m", "\x1b[0;31;40m"},   // BIOS red is ANSI 1
+        {0x41, "\x1b[0;34;41m", "\x1b[0;34;41m"},   // blue on red
+        {0x63, "\x1b[0;36;43m", "\x1b[0;36;43m"},   // cyan on brown
+        {0xF0, "\x1b[0;30;107m", "\x1b[0;30;47m"},  // bit 7: bright background
+        {0xF1, "\x1b[0;34;107m", "\x1b[0;34;47m"},  {0x9F, "\x1b[0;97;104m", "\x1b[0;1;37;44m"},
     };
     for (const auto& c : cases) {
         EXPECT_BYTES(plat::sgr_for(c.attr, TermCaps{}), c.sixteen) << "attr " << int(c.attr);
@@ -175,8 +182,11 @@ TEST(TermWriter, ColourAttributes) {
 TEST(TermWriter, MonochromeUsesNoColourCodes) {
     TermCaps mono;
     mono.mono = true;
-    const struct { uint8_t attr; const char* sgr; } cases[] = {
-        {0x07, "\x1b[0m"},   {0x70, "\x1b[0;7m"}, {0x0F, "\x1b[0;1m"},
+    const struct {
+        uint8_t attr;
+        const char* sgr;
+    } cases[] = {
+        {0x07, "\x1b[0m"},     {0x70, "\x1b[0;7m"}, {0x0F, "\x1b[0;1m"},
         {0xF0, "\x1b[0;1;7m"}, {0x87, "\x1b[0;1m"}, {0x1A, "\x1b[0;1m"},
     };
     for (const auto& c : cases) EXPECT_BYTES(plat::sgr_for(c.attr, mono), c.sgr) << "attr " << int(c.attr);
@@ -247,7 +257,8 @@ TEST(TermWriter, TextLeftForAChildProgram) {
 
     put(f, 0, 0, "Type EXIT to go back to KESL menu.", 0x07);
     f.cursor_row = 1;
-    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}), "\x1b[H\x1b[2JType EXIT to go back to KESL menu.\x1b[2H");
+    EXPECT_BYTES(plat::render_plain_text(f, TermCaps{}),
+                 "\x1b[H\x1b[2JType EXIT to go back to KESL menu.\x1b[2H");
 
     // Rows down to the last non-blank one, blanks at their ends cut, no
     // attributes; glyphs as on the screen.
@@ -261,7 +272,8 @@ TEST(TermWriter, TextLeftForAChildProgram) {
 TEST(TermWriter, ConsoleTextWhileAChildHasTheTerminal) {
     TermCaps ascii;
     ascii.utf8 = false;
-    EXPECT_BYTES(plat::console_text("Press any key to continue\n", TermCaps{}), "Press any key to continue\n");
+    EXPECT_BYTES(plat::console_text("Press any key to continue\n", TermCaps{}),
+                 "Press any key to continue\n");
     EXPECT_BYTES(plat::console_text("a\rb\bc\t\a", TermCaps{}), "a\rb\bc\t\a");
     EXPECT_BYTES(plat::console_text("\x82\x1b[2J\x01", TermCaps{}), "\u00e9\u2190[2J\u263A");
     EXPECT_BYTES(plat::console_text("\x82\x1b", ascii), "e<");
@@ -280,8 +292,12 @@ namespace {
 // Where the screen goes in terminals of each size, and that every position
 // the writer sends is shifted by it (row 0 left out at 24 rows).
 TEST(TermWriter, ViewportCentresOrDropsTheTopRow) {
-    const struct { int width, height; bool fits; int top, left; } cases[] = {
-        {80, 25, true, 0, 0},   {80, 24, true, -1, 0},  {120, 40, true, 7, 20}, {81, 26, true, 0, 0},
+    const struct {
+        int width, height;
+        bool fits;
+        int top, left;
+    } cases[] = {
+        {80, 25, true, 0, 0},    {80, 24, true, -1, 0}, {120, 40, true, 7, 20}, {81, 26, true, 0, 0},
         {100, 24, true, -1, 10}, {79, 25, false, 0, 0}, {80, 23, false, 0, 0},  {0, 0, false, 0, 0},
     };
     for (const auto& c : cases) {

@@ -62,10 +62,14 @@ public:
             look = l;
         }
         std::string glyph;
-        if (!caps_.utf8) glyph = std::string(1, plat::cp437_ascii_fallback(c.ch));
-        else if (c.uc == plat::kWideTail) glyph = col > 0 && head(col - 1) ? "" : " ";
-        else if (c.uc && (head(col) || plat::unicode_width(c.uc) == 1)) plat::append_utf8(glyph, c.uc);
-        else plat::append_utf8(glyph, plat::cp437_to_unicode(c.ch));
+        if (!caps_.utf8)
+            glyph = std::string(1, plat::cp437_ascii_fallback(c.ch));
+        else if (c.uc == plat::kWideTail)
+            glyph = col > 0 && head(col - 1) ? "" : " ";
+        else if (c.uc && (head(col) || plat::unicode_width(c.uc) == 1))
+            plat::append_utf8(glyph, c.uc);
+        else
+            plat::append_utf8(glyph, plat::cp437_to_unicode(c.ch));
         return ModelCell{glyph, *look};
     }
 
@@ -110,17 +114,27 @@ private:
         size_t at = 0;
         do {
             const size_t semi = params.find(';', at);
-            const std::string p = params.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
+            const std::string p =
+                params.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
             const int n = p.empty() ? 0 : std::stoi(p);
-            if (n == 0) look_ = Look{};
-            else if (n == 1) look_.bold = true;
-            else if (n == 22) look_.bold = false;
-            else if (n == 5 || n == 25) ADD_FAILURE() << "blink (SGR " << n << ") sent";
-            else if (n == 7) look_.reverse = true;
-            else if (n == 27) look_.reverse = false;
-            else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) look_.fg = n;
-            else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) look_.bg = n;
-            else ADD_FAILURE() << "SGR " << n;
+            if (n == 0)
+                look_ = Look{};
+            else if (n == 1)
+                look_.bold = true;
+            else if (n == 22)
+                look_.bold = false;
+            else if (n == 5 || n == 25)
+                ADD_FAILURE() << "blink (SGR " << n << ") sent";
+            else if (n == 7)
+                look_.reverse = true;
+            else if (n == 27)
+                look_.reverse = false;
+            else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
+                look_.fg = n;
+            else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107))
+                look_.bg = n;
+            else
+                ADD_FAILURE() << "SGR " << n;
             at = semi == std::string::npos ? std::string::npos : semi + 1;
         } while (at != std::string::npos);
     }
@@ -138,8 +152,10 @@ private:
         }
         row[col_] = ModelCell{glyph, look_};
         if (wide) row[++col_] = ModelCell{"", look_};
-        if (col_ == plat::kCols - 1) wrap_ = true;
-        else ++col_;
+        if (col_ == plat::kCols - 1)
+            wrap_ = true;
+        else
+            ++col_;
     }
 
     const TermCaps& caps_;
@@ -206,8 +222,8 @@ void expect_shows(const Model& m, const Frame& f, const std::string& what) {
             const ModelCell& got = m.cells[r][c];
             if ((got.glyph != want.glyph && !got.glyph.starts_with("acs:")) || !(got.look == want.look)) {
                 if (++wrong <= 3)
-                    ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << got.glyph << "', not '"
-                                  << want.glyph << "'";
+                    ADD_FAILURE() << what << ": cell " << r << "," << c << " shows '" << got.glyph
+                                  << "', not '" << want.glyph << "'";
             }
         }
 }

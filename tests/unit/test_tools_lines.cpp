@@ -19,8 +19,10 @@ TEST(ToolLines, FieldByField) {
         {tool_edit_line("vi -n", "/kit/sub/A.PLD"), "vi -n /kit/sub/A.PLD"},
         {tool_compile_line("jam1", "", "none", "TEST.PLD"), "KESL -jam1 TEST"},
         {tool_compile_line("jam1", "", "P16L8", "TEST.PLD"), "KESL -jam1 P16L8 TEST"},
-        {tool_compile_line("um1", "/kit/P16.DL", "P20L10", "/kit/TEST.PLD"), "KESL -um1 /kit/P16.DL P20L10 /kit/TEST"},
-        {tool_compile_line("m1", "", "none", "/kit.v2/TEST.PLD"), "KESL -m1 /kit.v2/TEST"},  // the name is cut, not the directory
+        {tool_compile_line("um1", "/kit/P16.DL", "P20L10", "/kit/TEST.PLD"),
+         "KESL -um1 /kit/P16.DL P20L10 /kit/TEST"},
+        {tool_compile_line("m1", "", "none", "/kit.v2/TEST.PLD"),
+         "KESL -m1 /kit.v2/TEST"},  // the name is cut, not the directory
         {tool_simulate_line("", "", "TEST.SI"), "TOVA - TEST.SI"},
         {tool_simulate_line("lv", "", "TEST.SI"), "TOVA -lv TEST.SI"},
         {tool_simulate_line("u", "LIB.DL", "/kit/T.SI"), "TOVA -u LIB.DL /kit/T.SI"},
@@ -31,10 +33,17 @@ TEST(ToolLines, FieldByField) {
 }
 
 TEST(ToolLines, StripExtension) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"TEST.PLD", "TEST"}, {"TEST", "TEST"},   {"a.b.c", "a.b"},   {"/x.d/T.PLD", "/x.d/T"},
-        {"/x.d/T", "/x.d/T"},  {"SUB/.PLD", "SUB/"}, {"./T.PLD", "./T"}, {"", ""},
-        {"counter.v2.PLD", "counter.v2"}, {"/x.d/a.b.PLD", "/x.d/a.b"}, {"a..PLD", "a."}};
+    const std::pair<std::string, std::string> cases[] = {{"TEST.PLD", "TEST"},
+                                                         {"TEST", "TEST"},
+                                                         {"a.b.c", "a.b"},
+                                                         {"/x.d/T.PLD", "/x.d/T"},
+                                                         {"/x.d/T", "/x.d/T"},
+                                                         {"SUB/.PLD", "SUB/"},
+                                                         {"./T.PLD", "./T"},
+                                                         {"", ""},
+                                                         {"counter.v2.PLD", "counter.v2"},
+                                                         {"/x.d/a.b.PLD", "/x.d/a.b"},
+                                                         {"a..PLD", "a."}};
     for (const auto& [in, out] : cases) {
         std::string p = in;
         tool_strip_extension(p);
@@ -61,17 +70,20 @@ std::vector<std::string> argv_of(const zt::TempDir& t, const std::string& line) 
 
 TEST(ToolLines, HostileNamesReachTheToolWhole) {
     zt::TempDir t;
-    const std::string rec = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args\"\n";
+    const std::string rec =
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$(dirname \"$0\")/args\"\n";
     for (const char* tool : {"EDLIN", "KESL", "TOVA"}) {
         const std::string p = t.file(tool, rec);
         ASSERT_EQ(std::system(("chmod +x '" + p + "'").c_str()), 0);
     }
     const std::string names[] = {"x;touch PWNED;.PLD", "$(touch PWNED).PLD", "`touch PWNED`.PLD", "it's.PLD",
-                                 "a b\tc\nd.PLD", "\xff\xfe\x01.PLD", "-rf.PLD", "*.PLD", "plain.PLD"};
+                                 "a b\tc\nd.PLD",      "\xff\xfe\x01.PLD",   "-rf.PLD",           "*.PLD",
+                                 "plain.PLD"};
     for (const std::string& n : names) {
         const std::string shown = n[0] == '-' ? "./" + n : n;
         EXPECT_EQ(argv_of(t, tool_edit_line("EDLIN", n)), std::vector<std::string>{shown});
-        EXPECT_EQ(argv_of(t, tool_simulate_line("lv", n, n)), (std::vector<std::string>{"-lv", shown, shown}));
+        EXPECT_EQ(argv_of(t, tool_simulate_line("lv", n, n)),
+                  (std::vector<std::string>{"-lv", shown, shown}));
         std::string stem = n;
         tool_strip_extension(stem);
         if (stem[0] == '-') stem = "./" + stem;

@@ -9,9 +9,16 @@
 namespace {
 
 TEST(Unicode, DecodeAcceptsOnlyWellFormedUtf8) {
-    const struct { std::string bytes; char32_t cp; size_t length; } good[] = {
-        {"a", U'a', 1}, {"\xc3\xa9", U'\u00e9', 2}, {"\xe8\xa8\xad!", U'\u8a2d', 3},
-        {"\xf0\x9f\x94\xa5", U'\U0001F525', 4}, {"\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
+    const struct {
+        std::string bytes;
+        char32_t cp;
+        size_t length;
+    } good[] = {
+        {"a", U'a', 1},
+        {"\xc3\xa9", U'\u00e9', 2},
+        {"\xe8\xa8\xad!", U'\u8a2d', 3},
+        {"\xf0\x9f\x94\xa5", U'\U0001F525', 4},
+        {"\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
     };
     for (const auto& c : good) {
         size_t n = 0;
@@ -21,9 +28,16 @@ TEST(Unicode, DecodeAcceptsOnlyWellFormedUtf8) {
         EXPECT_EQ(n, c.length);
     }
     const std::string bad[] = {
-        "\xff", "\x80", "\xc3", "\xc3(", "\xc0\xaf",          // stray, cut, bad continuation, overlong
-        "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",   // overlong, surrogate, past U+10FFFF
-        "\xf0\x9f\x94", "",
+        "\xff",
+        "\x80",
+        "\xc3",
+        "\xc3(",
+        "\xc0\xaf",  // stray, cut, bad continuation, overlong
+        "\xe0\x80\xaf",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",  // overlong, surrogate, past U+10FFFF
+        "\xf0\x9f\x94",
+        "",
     };
     for (const std::string& b : bad) {
         size_t n = 99;
@@ -32,10 +46,13 @@ TEST(Unicode, DecodeAcceptsOnlyWellFormedUtf8) {
 }
 
 TEST(Unicode, Widths) {
-    const struct { char32_t cp; int width; } cases[] = {
-        {U'a', 1},          {U'\u00e9', 1},      {U'\u0416', 1}, {U'\u0301', 0},     {U'\u200b', 0},
-        {0x85, 0},          {U'\u8a2d', 2},      {U'\uac00', 2}, {U'\U0001F525', 2}, {U'\uff21', 2},
-        {U'\u3000', 2},     {U'\U00020000', 2},  {U'\u2603', 1}, {U'\u30ff', 2},     {U'\ua4d0', 1},
+    const struct {
+        char32_t cp;
+        int width;
+    } cases[] = {
+        {U'a', 1},      {U'\u00e9', 1},     {U'\u0416', 1}, {U'\u0301', 0},     {U'\u200b', 0},
+        {0x85, 0},      {U'\u8a2d', 2},     {U'\uac00', 2}, {U'\U0001F525', 2}, {U'\uff21', 2},
+        {U'\u3000', 2}, {U'\U00020000', 2}, {U'\u2603', 1}, {U'\u30ff', 2},     {U'\ua4d0', 1},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::unicode_width(c.cp), c.width) << std::hex << uint32_t(c.cp);
 }
@@ -50,15 +67,23 @@ std::string laid_out(std::string_view name, bool utf8) {
 }
 
 TEST(Unicode, NameInItsSlot) {
-    const struct { std::string name; bool utf8; std::string cells; } cases[] = {
+    const struct {
+        std::string name;
+        bool utf8;
+        std::string cells;
+    } cases[] = {
         {"abc", true, "abc"},
-        {"abcdef", true, "abcdef"},            // fits exactly
+        {"abcdef", true, "abcdef"},  // fits exactly
         {"abcdefg", true, "abcde~"},
         {"caf\xc3\xa9", true, "caf#"},
-        {"caf\xc3\xa9", false, "caf\xc3\xa9"}, // outside UTF-8: the bytes
+        {"caf\xc3\xa9", false, "caf\xc3\xa9"},  // outside UTF-8: the bytes
         {"\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad", true, "#|#|#|"},
-        {"\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad" "a", true, "#|#| ~"},  // no half character before '~'
-        {"a\xe8\xa8\xad\xe8\xa8\xad" "bc", true, "a#|#|~"},
+        {"\xe8\xa8\xad\xe8\xa8\xad\xe8\xa8\xad"
+         "a",
+         true, "#|#| ~"},  // no half character before '~'
+        {"a\xe8\xa8\xad\xe8\xa8\xad"
+         "bc",
+         true, "a#|#|~"},
         {"x\xff\x01y\xcc\x81", true, "x\xff\x01y\xcc\x81"},  // invalid, control, combining: bytes
         {"", true, ""},
     };

@@ -4,6 +4,7 @@
 // every way the input is cut into pieces, and view_load on a file must
 // agree with both, its lines read back being the bytes the index names.
 #include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -77,16 +78,26 @@ std::string random_text(std::mt19937& rng, size_t length) {
     std::uniform_int_distribution<int> pick(0, 999);
     while (s.size() < length) {
         const int r = pick(rng);
-        if (r < 900) s += kOrdinary[static_cast<size_t>(pick(rng)) % (sizeof kOrdinary - 1)];
-        else if (r < 930) s += '\n';
-        else if (r < 945) s += "\r\n";
-        else if (r < 955) s += '\r';
-        else if (r < 965) s += '\t';
-        else if (r < 975) s += static_cast<char>(0x01 + pick(rng) % 0x19);  // below 27, not special
-        else if (r < 985) s += static_cast<char>(0x80 + pick(rng) % 0x80);
-        else if (r < 992) s += '\0';
-        else if (r < 993) s += pick(rng) < 100 ? static_cast<char>(VIEW_EOF_MARK) : 'z';
-        else s += std::string(static_cast<size_t>(60 + pick(rng) % 60), 'x');
+        if (r < 900)
+            s += kOrdinary[static_cast<size_t>(pick(rng)) % (sizeof kOrdinary - 1)];
+        else if (r < 930)
+            s += '\n';
+        else if (r < 945)
+            s += "\r\n";
+        else if (r < 955)
+            s += '\r';
+        else if (r < 965)
+            s += '\t';
+        else if (r < 975)
+            s += static_cast<char>(0x01 + pick(rng) % 0x19);  // below 27, not special
+        else if (r < 985)
+            s += static_cast<char>(0x80 + pick(rng) % 0x80);
+        else if (r < 992)
+            s += '\0';
+        else if (r < 993)
+            s += pick(rng) < 100 ? static_cast<char>(VIEW_EOF_MARK) : 'z';
+        else
+            s += std::string(static_cast<size_t>(60 + pick(rng) % 60), 'x');
     }
     return s;
 }

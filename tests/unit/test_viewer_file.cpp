@@ -2,9 +2,8 @@
 // back is what the splitter found, a file cut short after loading shows
 // what is left (the rest blank) and never crashes, and the file is closed
 // when the viewer returns, also when the document does not fit.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,16 +91,19 @@ TEST_F(ViewerFile, ShrunkWhileShownAndClosedAfter) {
     probe = ViewDocument{};
 
     const std::vector<Step> steps = {
-        {{}, [&] {
+        {{},
+         [&] {
              EXPECT_EQ(row(0), "line 1");
              EXPECT_EQ(opened(path), 1);
              ASSERT_EQ(::truncate(path.c_str(), cut), 0);
          }},
-        {{KEY_CTRL_END}, [&] {
+        {{KEY_CTRL_END},
+         [&] {
              EXPECT_EQ(row(0), "");  // line 49
              EXPECT_EQ(row(12), "===Bottom of file===");
          }},
-        {{KEY_CTRL_HOME, KEY_PGDN, KEY_PGDN, KEY_END}, [&] {
+        {{KEY_CTRL_HOME, KEY_PGDN, KEY_PGDN, KEY_END},
+         [&] {
              EXPECT_EQ(row(0), "line 21");
              EXPECT_EQ(row(8), "line 29");
              EXPECT_EQ(row(9), "lin");

@@ -1,10 +1,9 @@
 // The viewer's reading rule: line ends, pieces of 76, Ctrl-Z, NUL bytes,
 // the kept empty line, the size cap, and which files are opened at all.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cctype>
 #include <utility>
@@ -50,13 +49,17 @@ const SplitCase kCases[] = {
     {"76 characters and CR LF keep one empty line", k76 + "\r\nz", {k76, "", "z"}},
     {"152 characters", k76 + k76 + "\n", {k76, k76, ""}},
     {"77 characters", k76 + "b", {k76, "b"}},
-    {"Ctrl-Z ends the document", "ab\x1a" "cd\nef", {"ab"}},
+    {"Ctrl-Z ends the document",
+     "ab\x1a"
+     "cd\nef",
+     {"ab"}},
     {"Ctrl-Z alone", "\x1a", {""}},
     {"Ctrl-Z after a line end", "ab\n\x1a", {"ab"}},
     {"NUL ends the visible text", std::string("a\0b\nc", 5), {"a", "c"}},
     {"a lone NUL is a kept empty line", std::string("\0", 1), {""}},
     {"a NUL after the last line end is a line", std::string("ab\n\0", 4), {"ab", ""}},
-    {"a NUL as the 76th byte still ends the piece", std::string(75, 'a') + std::string(1, '\0') + "bc",
+    {"a NUL as the 76th byte still ends the piece",
+     std::string(75, 'a') + std::string(1, '\0') + "bc",
      {std::string(75, 'a'), "bc"}},
     {"tabs and high bytes are kept", "\t\xC9\xFF", {"\t\xC9\xFF"}},
 };
@@ -80,7 +83,8 @@ TEST_P(Split, WholeAndByteByByte) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, Split, ::testing::ValuesIn(kCases), [](const auto& info) {
     std::string n;
-    for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
 

@@ -11,7 +11,9 @@ namespace {
 class Win : public ::testing::Test {
 protected:
     zt::Headless h;
-    void SetUp() override { screen_setup(window_table, pane_table, 3, "ZRM Starter Kit - Halcyne - %s", "v3.00"); }
+    void SetUp() override {
+        screen_setup(window_table, pane_table, 3, "ZRM Starter Kit - Halcyne - %s", "v3.00");
+    }
 };
 
 TEST_F(Win, ScreenSetupDrawsOuterFrameTitleAndThreeWindows) {
@@ -57,12 +59,18 @@ TEST_F(Win, PrintfAlignments) {
 TEST_F(Win, BorderTextsReplaceEachOtherExactly) {
     win_open(PANE_MAIN_MENU);
     win_border_printf(PANE_MAIN_MENU, 'C', "%s", "Device = none");  // 13 characters
-    EXPECT_EQ(h.at(24, 14, 15), "\x11" "Device = none\x10");
+    EXPECT_EQ(h.at(24, 14, 15),
+              "\x11"
+              "Device = none\x10");
     EXPECT_EQ(h.attr(24, 15), 0x71);
     win_border_printf(PANE_MAIN_MENU, 'C', "%s", "Device = P20L10");  // 15: shift 12
-    EXPECT_EQ(h.at(24, 13, 17), "\x11" "Device = P20L10\x10");
+    EXPECT_EQ(h.at(24, 13, 17),
+              "\x11"
+              "Device = P20L10\x10");
     win_border_printf(PANE_MAIN_MENU, 'C', "%s", "0123456789abcdef");  // 16 characters
-    EXPECT_EQ(h.at(24, 13, 18), "\x11" "0123456789abcdef\x10");
+    EXPECT_EQ(h.at(24, 13, 18),
+              "\x11"
+              "0123456789abcdef\x10");
     EXPECT_EQ(h.at(24, 12, 1), "\xC4");
     EXPECT_EQ(h.at(24, 31, 1), "\xC4");
 }
