@@ -33,8 +33,20 @@ bool write_all(int fd, const char* data, size_t size) {
 }  // namespace
 
 Result<std::string> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open and a regular-file check: a FIFO or a device in a
+    // design's place must not hang the program or feed it without end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return io_error(path, "cannot open", errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Error{path, 0, 0, "cannot read: not a regular file"};
+    }
+    const auto too_large = [&] {
+        ::close(fd);
+        return Error{path, 0, 0, "cannot read: larger than " + std::to_string(kMaxInput >> 20) + " MB"};
+    };
+    if (static_cast<unsigned long long>(st.st_size) > kMaxInput) return too_large();
     std::string text;
     char buf[65536];
     for (;;) {
@@ -47,6 +59,7 @@ Result<std::string> read_file(const std::string& path) {
         }
         if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxInput) return too_large();
     }
     ::close(fd);
     return text;

@@ -10,7 +10,11 @@
 
 namespace pld {
 
-// The whole content of path; an Error naming path when it cannot be read.
+// The largest input file read: a vector file of a million vectors fits.
+constexpr size_t kMaxInput = size_t{64} << 20;
+
+// The whole content of path; an Error naming path when it cannot be read,
+// is no regular file (a FIFO, device or directory) or is over kMaxInput.
 Result<std::string> read_file(const std::string& path);
 // Writes content to path whole: temp file beside it, then rename.
 Status write_file(const std::string& path, const std::string& content);

@@ -1,4 +1,5 @@
-// POSIX file access for TOVA (see files.h).
+// File access for TOVA (see files.h): reading and writing through the
+// kit programs' shared whole-file functions.
 #include "tova/files.h"
 
 #include <fcntl.h>
@@ -9,68 +10,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pld/files.h"
 #include "tova/vectors.h"
 
 namespace tova {
 
 Outcome<std::string> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Diag{path, 0, std::string("cannot read: ") + std::strerror(errno)};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Diag{path, 0, "cannot read: not a regular file"};
-    }
-    if (static_cast<unsigned long long>(st.st_size) > kMaxInput) {
-        ::close(fd);
-        return Diag{path, 0, "cannot read: larger than " + std::to_string(kMaxInput >> 20) + " MB"};
-    }
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            return Diag{path, 0, std::string("cannot read: ") + std::strerror(e)};
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > kMaxInput) {
-            ::close(fd);
-            return Diag{path, 0, "cannot read: larger than " + std::to_string(kMaxInput >> 20) + " MB"};
-        }
-    }
-    ::close(fd);
-    return text;
+    auto text = pld::read_file(path);
+    if (!text) return Diag{path, 0, text.error().message};
+    return std::move(text.value());
 }
 
 Outcome<bool> write_file(const std::string& path, const std::string& text) {
-    std::string tmp = dir_of(path) + ".tova-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return Diag{path, 0, std::string("cannot write: ") + std::strerror(errno)};
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return Diag{path, 0, std::string("cannot write: ") + std::strerror(e)};
-        }
-        done += static_cast<size_t>(n);
-    }
-    // mkstemp makes the file 0600; give it what a new file normally gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return Diag{path, 0, std::string("cannot write: ") + std::strerror(e)};
-    }
+    const pld::Status written = pld::write_file(path, text);
+    if (!written) return Diag{path, 0, written.error().message};
     return true;
 }
 

@@ -9,8 +9,6 @@
 
 namespace tova {
 
-constexpr size_t kMaxInput = 64u << 20;  // bytes; a vector file of a million vectors fits
-
 // The file's bytes; a FIFO, device or directory counts as unreadable.
 Outcome<std::string> read_file(const std::string& path);
 

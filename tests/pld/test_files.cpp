@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "pld/files.h"
@@ -48,6 +49,30 @@ TEST(Files, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(pld::write_file(p + "/B.JED", "x"));
     EXPECT_EQ(pld::read_file(p).value(), "old");
     EXPECT_FALSE(pld::read_file((t.path / "none").string()));
+}
+
+// Only regular files are read: a FIFO in a design's place (no writer: a
+// blocking open would wait for ever), a directory and a device are
+// refused at once, and a file larger than the input cap is refused too.
+TEST(Files, ReadsOnlyRegularFilesWithinTheCap) {
+    TempDir t;
+    const std::string fifo = (t.path / "DEMO.PLD").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& p : {fifo, t.path.string(), std::string("/dev/zero")}) {
+        const auto r = pld::read_file(p);
+        ASSERT_FALSE(r) << p;
+        EXPECT_EQ(r.error().message, "cannot read: not a regular file") << p;
+    }
+    const std::string big = (t.path / "BIG.SI").string();
+    {
+        std::FILE* f = std::fopen(big.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(pld::kMaxInput) + 1), 0);
+        std::fclose(f);
+    }
+    const auto r = pld::read_file(big);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "cannot read: larger than 64 MB");
 }
 
 }  // namespace

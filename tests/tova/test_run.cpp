@@ -222,7 +222,7 @@ TEST(RunTest, ErrorsExitTwoAndLeaveThePreviousOutputs) {
     // An unreadable vector file, and a library that is not there.
     r = k.run("l", "NONE.SI");
     EXPECT_EQ(r.status, tova::kExitError);
-    EXPECT_NE(r.err.find("NONE.SI: cannot read"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NONE.SI: cannot open"), std::string::npos) << r.err;
     tova::Options o;
     o.si_path = k.dir + "AND2.SI";
     o.library = true;
