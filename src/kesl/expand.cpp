@@ -4,15 +4,13 @@
 
 #include <cctype>
 
+#include "pld/text.h"
+
 namespace kesl {
 
 namespace {
 
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using pld::upper;
 
 class Expander {
 public:

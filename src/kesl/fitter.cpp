@@ -7,15 +7,13 @@
 #include <map>
 #include <set>
 
+#include "pld/text.h"
+
 namespace kesl {
 
 namespace {
 
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using pld::upper;
 
 std::string pin_of(int pin, const pld::Device& d) { return "pin " + std::to_string(pin) + " of " + d.name; }
 

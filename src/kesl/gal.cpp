@@ -5,15 +5,13 @@
 #include <cctype>
 #include <set>
 
+#include "pld/text.h"
+
 namespace kesl {
 
 namespace {
 
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using pld::upper;
 
 void names_in(const Expr& e, std::set<std::string>& out) {
     if (e.op == Expr::Op::Name) out.insert(upper(e.name));

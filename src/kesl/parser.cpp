@@ -4,16 +4,13 @@
 #include <cctype>
 
 #include "kesl/lexer.h"
+#include "pld/text.h"
 
 namespace kesl {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
+using pld::upper;
 
 // Nesting deeper than this is refused, so that input cannot exhaust the stack.
 constexpr int kMaxDepth = 200;

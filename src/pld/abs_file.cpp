@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "pld/text.h"
+
 namespace pld {
 
 namespace {
@@ -12,26 +14,6 @@ namespace {
 constexpr const char* kMagic = "ZRM-ABS 1";
 constexpr PinUse kUses[] = {PinUse::Input, PinUse::Clock, PinUse::Enable, PinUse::Combinational,
                             PinUse::Registered};
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        const size_t start = i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 bool number(std::string_view s, int& out, int base = 10) {
     if (s.empty()) return false;

@@ -219,12 +219,6 @@ Outcome<VectorFile> Parser::run() {
 
 }  // namespace
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 Outcome<VectorFile> parse_vectors(std::string_view text, const std::string& file) {
     return Parser(text, file).run();
 }

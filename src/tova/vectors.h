@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pld/text.h"
 #include "tova/outcome.h"
 
 namespace tova {
@@ -51,7 +52,7 @@ struct VectorFile {
 // Pre: `file` is the name messages give (the path as the user typed it).
 Outcome<VectorFile> parse_vectors(std::string_view text, const std::string& file);
 
-// Upper-case copy, for comparing names without regard to case.
-std::string upper(std::string_view s);
+// Upper case, for names compared without regard to case.
+using pld::upper;
 
 }  // namespace tova

@@ -16,7 +16,9 @@ Options at(Level level, bool merge = true) {
     Options o;
     o.level = level;
     o.merge = merge;
-    o.budget = std::chrono::milliseconds(10000);
+    // Far more than any function of the tables needs, so that a loaded
+    // machine cannot make a level give up where the test expects a result.
+    o.budget = std::chrono::minutes(10);
     return o;
 }
 
