@@ -56,8 +56,8 @@ bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lan
 
 std::string without_padding(const char* capability) {
     // (char*)-1 is how terminfo marks a cancelled capability.
-    if (!capability || capability == reinterpret_cast<const char*>(-1))
-        return {};  // NOLINT(performance-no-int-to-ptr)
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    if (!capability || capability == reinterpret_cast<const char*>(-1)) return {};
     std::string out;
     for (const char* p = capability; *p; ++p) {
         if (p[0] == '$' && p[1] == '<') {
