@@ -242,6 +242,11 @@ def round_trips(kesl, tova, kit, tmp):
     check(r.returncode == 1 and "2048 fuses" in r.stderr, "P16L8 map read as G16V8: " + r.stderr)
     r = run([kesl, "--from-jed", "G16V8", "FLIP5.JED"], tmp)
     check(r.returncode == 1 and "select none of its modes" in r.stderr, "no GAL mode: " + r.stderr)
+    # An ATF22V10C map with its power-down fuse on: no design can say it, so none is written.
+    write(os.path.join(tmp, "PDON.JED"), jedmap.flipped(read(os.path.join(tmp, "PDN22V10.JED")), [5892]))
+    r = run([kesl, "--from-jed", "A22V10", "PDON.JED"], tmp)
+    check(r.returncode == 1 and "power-down fuse 5892" in r.stderr and not os.path.exists(
+        os.path.join(tmp, "PDON.PLD")), "power-down on read back: %d %s" % (r.returncode, r.stderr))
 
 
 if __name__ == "__main__":

@@ -118,6 +118,15 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
         if (!c) return base::Error{file, 0, 0, c.error().message};
         configured = std::move(*c);
         dev = &configured;
+        // The design language cannot say power-down, and KESL writes the
+        // fuse off: a design read back without it would burn a part that
+        // does not power down. Refused rather than left to a warning.
+        if (const auto pd = dev->fields.find("powerdown");
+            pd != dev->fields.end() && jed.fuses.get(pd->second.first))
+            return base::Error{file, 0, 0,
+                               "the power-down fuse " + std::to_string(pd->second.first) + " of " +
+                                   lib_dev.name + " is on (pin " + std::to_string(dev->powerdown_pin) +
+                                   " powers the part down), which a design cannot say: not read back"};
     }
     if (dev->columns > 64) return base::Error{file, 0, 0, dev->name + " has more than 64 columns"};
     Vars vars;
