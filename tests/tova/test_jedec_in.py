@@ -18,6 +18,9 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import jedmap  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kesl"))
+from jedutil_check import verify  # noqa: E402
+
 DEMOS = [("DEMO", "P16R4", "G16V8"), ("DECODE", "P16L8", "G16V8"), ("TRAFFIC", "P20R4", "G20V8")]
 failures = []
 
@@ -120,9 +123,17 @@ def main():
             ("DEMO.GAL.JED", "G16V8", g["syn"], "different"),   # registered mode -> complex mode
             ("DEMO.GAL.JED", "G16V8", g["ac0"], "error"),       # SYN=0 AC0=0: no mode of the part
         ]
+        # A PTD fuse cleared takes its term out: seen on a used row, not on an unused one.
+        _, gfuses = jedmap.fuses_of(read(os.path.join(tmp, "DEMO.GAL.JED")))
+        rows = [gfuses[r * 32:r * 32 + 32] for r in range(64)]
+        ptd_flips = [("DEMO.GAL.JED", "G16V8", g["ptd"] + r, want) for r, want in (
+            (next(r for r in range(64) if all(rows[r])), "different"),              # pin 19's enable
+            (next(r for r in range(64) if any(rows[r]) and not all(rows[r])), "different"),  # a term of a sum
+            (next(r for r in range(64) if not any(rows[r])), "equal"))]              # an unused row
+        flips += ptd_flips
         for i, (src, dev, fuse, want) in enumerate(flips):
             flip = "FLIP%d.JED" % i
-            write(os.path.join(tmp, flip), jedmap.flipped(read(os.path.join(tmp, src)), [fuse]))
+            write(os.path.join(tmp, flip), jedmap.flipped(read(os.path.join(tmp, src)), [fuse], "flipped\nDevice " + dev))
             r = run([tova, "--compare", dev, src, flip], tmp)
             rc = {"equal": 0, "different": 1, "error": 2}[want]
             if not check(r.returncode == rc, "flip of fuse %d of %s: rc %d, want %s: %s%s" % (
@@ -146,6 +157,11 @@ def main():
 
         hand_made(kesl, tova, kit, tmp)
         round_trips(kesl, tova, kit, tmp)
+        # --from-jed reads a disabled term as unused: the PTD flips read back equal.
+        for i in range(len(flips) - len(ptd_flips), len(flips)):
+            round_trip(kesl, tova, tmp, "G16V8", "FLIP%d.JED" % i)
+            verify(os.path.join(tmp, "RT_FLIP%dX.PLD" % i), os.path.join(tmp, "FLIP%d.JED" % i),
+                   "FLIP%d.JED read back, under jedutil" % i, failures)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     for f in failures:
@@ -226,6 +242,11 @@ def round_trips(kesl, tova, kit, tmp):
     check(r.returncode == 1 and "2048 fuses" in r.stderr, "P16L8 map read as G16V8: " + r.stderr)
     r = run([kesl, "--from-jed", "G16V8", "FLIP5.JED"], tmp)
     check(r.returncode == 1 and "select none of its modes" in r.stderr, "no GAL mode: " + r.stderr)
+    # An ATF22V10C map with its power-down fuse on: no design can say it, so none is written.
+    write(os.path.join(tmp, "PDON.JED"), jedmap.flipped(read(os.path.join(tmp, "PDN22V10.JED")), [5892]))
+    r = run([kesl, "--from-jed", "A22V10", "PDON.JED"], tmp)
+    check(r.returncode == 1 and "power-down fuse 5892" in r.stderr and not os.path.exists(
+        os.path.join(tmp, "PDON.PLD")), "power-down on read back: %d %s" % (r.returncode, r.stderr))
 
 
 if __name__ == "__main__":

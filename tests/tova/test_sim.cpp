@@ -2,8 +2,11 @@
 // a fuse plot and a sequence of vectors with the levels they must give.
 #include <gtest/gtest.h>
 
+#include "pld/gal.h"
+#include "pld/library.h"
 #include "sim_fixture.h"
 #include "tova/engine.h"
+#include "tova/jed_design.h"
 
 using tova::Cell;
 using tova::Drive;
@@ -222,6 +225,50 @@ TEST(SimTest, CheckModelRejectsWhatDoesNotExist) {
                                          {"clock", no_clock},
                                          {"reset or preset row", bad_reset}})
         EXPECT_NE(tova::check_model(b.m).find(b.what), std::string::npos) << tova::check_model(b.m);
+}
+
+// A GAL map in complex mode, its first cell (pin 19, on a 20V8 pin 22) the
+// sum P2 # P3 always enabled (rows 0-2),
+// with some terms' PTD fuses cleared: a disabled term is gone from the
+// array, its enable too, on each part with PTD fuses.
+TEST(SimTest, GalPtdFusesTakeTermsOutOfTheArray) {
+    const auto lib = pld::read_library(ZIDEZ_SOURCE_DIR "/kit/ZRM.DL");
+    ASSERT_TRUE(lib) << lib.error().text();
+    const struct {
+        std::vector<int> disabled;
+        const char* out;  // for P2 P3 = 00, 01, 10, 11
+    } cases[] = {{{}, "0111"}, {{2}, "0011"}, {{1}, "0101"}, {{1, 2}, "0000"}, {{0}, "ZZZZ"}, {{5}, "0111"}};
+    for (const char* name : {"G16V8", "G20V8", "A16V8"}) {
+        const pld::Device* gal = lib->find(name);
+        ASSERT_NE(gal, nullptr) << name;
+        const pld::Device* mode = nullptr;
+        for (const pld::Device& m : gal->modes)
+            if (m.mode == "complex") mode = &m;
+        ASSERT_NE(mode, nullptr) << name;
+        const int out = mode->outputs[0].pin;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", disabled rows " + std::to_string(c.disabled.size()));
+            pld::Jedec jed;
+            jed.fuses = pld::FuseMap(gal->fuses);
+            pld::gal_program(*gal, *mode, {{false, false}}, "", jed.fuses);
+            const int cols = gal->columns;
+            jed.fuses.fill(0, cols, 1);  // the enable: always true
+            for (auto [row, pin] : {std::pair{1, 2}, std::pair{2, 3}}) {
+                jed.fuses.fill(row * cols, cols, 1);
+                jed.fuses.set(row * cols + mode->input(pin)->column, 0);
+            }
+            for (int r : c.disabled) jed.fuses.set(gal->fields.at("ptd").first + r, 0);
+            const auto d = tova::jed_design(*gal, jed, "T.JED");
+            ASSERT_TRUE(d) << d.error().text();
+            Sim s(d->model);
+            std::string got;
+            for (int v = 0; v < 4; ++v) {
+                ASSERT_TRUE(s.step({{2, v & 2 ? H : L}, {3, v & 1 ? H : L}}));
+                got += read(s, {out});
+            }
+            EXPECT_EQ(got, c.out);
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Reading a map back: each cell's rows become product terms over the pins
 // the columns read (an intact fuse keeps its literal; a row that reads a
-// signal and its complement is never true, an unused term), minimised at
-// level m3. A pin whose buffer inverts is declared active low, so that its
-// equation is the OR itself; a fed-back pin so declared reads inverted.
+// signal and its complement, or that a GAL's PTD fuse disables, is never
+// true, an unused term), minimised at level m3. A pin whose buffer inverts
+// is declared active low, so that its equation is the OR itself; a fed-back
+// pin so declared reads inverted.
 #include "kesl/from_jed.h"
 
 #include <cctype>
@@ -33,6 +34,7 @@ struct Vars {
 // reads the pin inverted.
 bool row_cube(const pld::Device& dev, const pld::FuseMap& f, int row, Vars& vars, min::Cube& cube) {
     cube = {};
+    if (pld::term_disabled(dev, f, row)) return false;  // its PTD fuse took it out of the array
     std::map<int, bool> complement;
     for (const pld::OutputCell& o : dev.outputs)
         if (o.feedback_complement) complement[o.pin] = true;
@@ -116,6 +118,15 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
         if (!c) return base::Error{file, 0, 0, c.error().message};
         configured = std::move(*c);
         dev = &configured;
+        // The design language cannot say power-down, and KESL writes the
+        // fuse off: a design read back without it would burn a part that
+        // does not power down. Refused rather than left to a warning.
+        if (const auto pd = dev->fields.find("powerdown");
+            pd != dev->fields.end() && jed.fuses.get(pd->second.first))
+            return base::Error{file, 0, 0,
+                               "the power-down fuse " + std::to_string(pd->second.first) + " of " +
+                                   lib_dev.name + " is on (pin " + std::to_string(dev->powerdown_pin) +
+                                   " powers the part down), which a design cannot say: not read back"};
     }
     if (dev->columns > 64) return base::Error{file, 0, 0, dev->name + " has more than 64 columns"};
     Vars vars;
@@ -131,8 +142,12 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
             out.has_oe = out.oe_never || out.oe.care != 0;
         }
         // Unused: no term can be true and the pin is never driven (or,
-        // without an enable row, drives only the constant of an empty OR).
-        if (out.sum.empty() && (out.oe_never || !out.has_oe)) continue;
+        // without an enable row, drives only the constant of an empty OR;
+        // an enable row always true drives it: used); or a combinational
+        // cell never driven, whose pin is then an input. A register never
+        // driven still feeds the array its state.
+        if (out.sum.empty() && (out.oe_never || o.oe_row < 0)) continue;
+        if (out.oe_never && !out.registered) continue;
         outs.push_back(std::move(out));
     }
     const int nvars = static_cast<int>(vars.pin.size());

@@ -62,6 +62,13 @@ base::Result<Device> gal_from_fuses(const Device& gal, const FuseMap& fuses) {
     return base::Error{"", 0, 0, "the mode fuses of the " + gal.name + " map select none of its modes"};
 }
 
+bool term_disabled(const Device& dev, const FuseMap& fuses, int row) {
+    const auto it = dev.fields.find("ptd");
+    if (it == dev.fields.end() || row < 0 || row >= it->second.count) return false;
+    const int n = it->second.first + row;
+    return n < fuses.size() && fuses.get(n) == 0;
+}
+
 void gal_program(const Device& gal, const Device& mode, const std::vector<GalCell>& cells,
                  const std::string& signature, FuseMap& fuses) {
     for (const auto& [bit, v] : mode.mode_bits) fuses.set(gal.fields.at(bit).first, v);

@@ -39,6 +39,11 @@ Device gal_configure(const Device& mode, const std::vector<GalCell>& cells);
 // The configuration a fuse map programs, read from its mode and cell fuses.
 base::Result<Device> gal_from_fuses(const Device& gal, const FuseMap& fuses);
 
+// True when `row`'s product-term-disable fuse (the device's "ptd" run, one
+// fuse a row, 1 keeps the term) is 0: the term is gone from the array and
+// reads false whatever its AND fuses say. False on a device without one.
+bool term_disabled(const Device& dev, const FuseMap& fuses, int row);
+
 // Sets the mode bits, each cell's AC1 and XOR (or S1 and S0) fuses, the
 // power-down fuse off, every product term's
 // PTD fuse (all terms kept: unused rows are off through their intact

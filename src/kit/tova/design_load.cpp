@@ -48,9 +48,19 @@ Model model_of(const pld::Device& dev, const pld::FuseMap& fuses) {
     m.preset_row = dev.preset_row;
     const int rows = dev.array_rows();
     m.rows.assign(rows, 0);
-    for (int r = 0; r < rows; ++r)
+    // A GAL term whose PTD fuse disables it is off whatever its AND fuses
+    // say: in the model, a row with every fuse intact, which reads some
+    // signal and its complement (or a column that reads low) and is never
+    // true, as the compare and the vector maker also know it.
+    const uint64_t all = dev.columns >= kMaxColumns ? ~uint64_t{0} : (uint64_t{1} << dev.columns) - 1;
+    for (int r = 0; r < rows; ++r) {
+        if (pld::term_disabled(dev, fuses, r)) {
+            m.rows[r] = all;
+            continue;
+        }
         for (int c = 0; c < dev.columns && c < kMaxColumns; ++c)
             if (!fuses.blown(dev.fuse(r, c))) m.rows[r] |= uint64_t{1} << c;
+    }
     for (const pld::OutputCell& o : dev.outputs) {
         Cell cell;
         cell.pin = o.pin;

@@ -1,7 +1,9 @@
 // The circuit TOVA simulates: a programmed AND-OR array as its fuses make
 // it, independent of how a device library describes the part. A row of the
 // array is one product term; each column of a row reads one signal, true
-// or complemented; an intact fuse connects the column to the row's AND.
+// or complemented; an intact fuse connects the column to the row's AND. A
+// term a GAL's PTD fuse disables is a row with every fuse intact: never
+// true.
 //
 // Signals are numbered 0..pins-1 for the pin levels (pin N is signal N-1)
 // and pins..pins+cells-1 for the registers' states. A register holds the
