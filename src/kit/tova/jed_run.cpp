@@ -164,7 +164,8 @@ struct FieldRun {
             const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(v[s->pin - 1])));
             if (c == '0' || c == '1')
                 warn.write("warning: " +
-                           base::Error{path, line, 0, s->name + " is driven as an input; TOVA checks it as an output only"}
+                           base::Error{path, line, 0,
+                                       s->name + " is driven as an input; TOVA checks it as an output only"}
                                .text() +
                            "\n");
             vec.out += c == 'H' ? '1' : c == 'L' ? '0' : c == 'Z' ? 'Z' : 'X';
@@ -187,7 +188,8 @@ int vectors(const JedArgs& a, const pld::Library& lib, std::ostream& out, std::o
     if (!file) return fail(err, file.error());
     auto d = jed_design(*dev, (*file)->jedec(), path);
     if (!d) return fail(err, d.error());
-    if ((*file)->vectors() == 0) return fail(err, {path, 0, 0, "the JEDEC file has no V fields (test vectors)"});
+    if ((*file)->vectors() == 0)
+        return fail(err, {path, 0, 0, "the JEDEC file has no V fields (test vectors)"});
     FieldRun fields(*d, path);
     auto started = VectorRun::start(*d, fields.head, path);
     if (!started) return fail(err, started.error());

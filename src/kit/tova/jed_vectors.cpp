@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -366,7 +365,8 @@ base::Result<std::unique_ptr<JedecFile>> JedecFile::read(const std::string& path
 
 base::Status JedecFile::check_map(const Design& d, const std::string& abs) const {
     if (const std::string why = map_difference(jed_, d); !why.empty())
-        return base::Error{"", 0, 0, path_ + " does not hold the map of " + abs + ": " + why + "; compile again"};
+        return base::Error{"", 0, 0,
+                           path_ + " does not hold the map of " + abs + ": " + why + "; compile again"};
     return base::Ok{};
 }
 
@@ -425,7 +425,7 @@ base::Result<bool> JedecFile::same_vectors(Scratch& vectors, size_t count, size_
 }
 
 base::Status JedecFile::write(base::FileSet& set, size_t n, Scratch& vectors, size_t count,
-                                size_t width) const {
+                              size_t width) const {
     std::string out;
     base::Status w = base::Ok{};
     auto emit = [&](std::string_view t, unsigned* sum) {
@@ -478,10 +478,10 @@ base::Status JedecFile::write(base::FileSet& set, size_t n, Scratch& vectors, si
                 field.append(chunk.substr(at, take));
                 at += take;
                 if (field.size() < width) break;
-                char num[32];
-                std::snprintf(num, sizeof num, "V%04zu ", ++number);
+                // "V0001 ": the number in four digits at least.
+                const std::string digits = std::to_string(++number);
                 emit(src.newline, &sum);
-                emit(num, &sum);
+                emit("V" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits + " ", &sum);
                 emit(field, &sum);
                 emit("*", &sum);
                 field.clear();

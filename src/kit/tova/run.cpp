@@ -271,16 +271,18 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     parts.table = !o.waves_only;
     parts.waves = o.waves || o.waves_only;
     parts.title = report_title(Simulation{design->name, design->model.device, {}, {}, {}, {}, 0, 0}, si_name);
+    // Scratch files only for what is written: the report when it is shown
+    // or listed, the JEDEC vectors when NAME.JED can take them; the
+    // warnings always, for standard error.
     Scratch jed_vectors;
     const bool want_jed = jed && *jed;
-    for (Scratch* sc : {&parts.table_text, &parts.wave_text, &parts.warning_text, &jed_vectors}) {
-        const bool needed =
-            sc == &parts.warning_text || (sc == &jed_vectors        ? want_jed
-                                          : sc == &parts.table_text ? report_out && parts.table
-                                                                    : report_out && parts.waves);
+    const std::pair<Scratch*, bool> scratches[] = {{&parts.table_text, report_out && parts.table},
+                                                   {&parts.wave_text, report_out && parts.waves},
+                                                   {&parts.warning_text, true},
+                                                   {&jed_vectors, want_jed}};
+    for (const auto& [scratch, needed] : scratches)
         if (needed)
-            if (auto c = sc->create(dir); !c) return fail(err, c.error());
-    }
+            if (auto c = scratch->create(dir); !c) return fail(err, c.error());
     parts.warning_text.write(stale);
 
     std::vector<std::string> inputs, outputs;
