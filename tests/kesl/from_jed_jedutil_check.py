@@ -1,41 +1,132 @@
-"""KESL --from-jed against jedutil (Debian's mame-tools): a map read back
-to a design, and the design compiled again, both mean what the original
-map means under jedutil's reading. Maps: every design of the demo kit for
-its PAL and its GAL, every design of the tests (every device, the 22V10s
-with their registers, enables and AR/SP), and a map made here from the
-library's layout, not by KESL.
+"""KESL --from-jed round trips, against TOVA --compare and jedutil (Debian's
+mame-tools). Every design under kit/ and tests/ that compiles, for each part
+the tests compile it for (its own device, a PAL's GAL with --gal, a 24-pin
+PAL's G22V10 with --gal=G22V10) and the designs that force each GAL mode, at
+each minimiser level m0..m4: the map is read back to a design, the design
+compiled again (at the same level), and
 
-    python3 from_jed_jedutil_check.py KESL KIT_DIR DESIGNS_DIR
+  - TOVA --compare finds the two maps equal (exit 0);
+  - jedutil's reading of the original map and of the map compiled again
+    each has the logic of the design read back, so both maps mean the same.
+
+Maps written by the test, not by KESL, from the library's layout: a P16L8
+and a G22V10 with registers, enables, AR and SP; the G22V10 one also runs
+its own V fields and compares equal to KESL's map of the same design.
+
+    python3 from_jed_jedutil_check.py KESL TOVA KIT_DIR TESTS_DIR
 """
+import concurrent.futures
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tova"))
 import jedmap  # noqa: E402
-from jedutil_check import verify  # noqa: E402
+from gal_check import MODES, design_text  # noqa: E402
+from jedutil_check import LEVELS, verify  # noqa: E402
 
-failures = []
+SOCKET_GAL = {"P16L8": "G16V8", "P16R4": "G16V8", "P16R6": "G16V8", "P16R8": "G16V8",
+              "P20L8": "G20V8", "P20R4": "G20V8", "P20R6": "G20V8", "P20R8": "G20V8"}
 
 
 def run(cmd, cwd):
     return subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
-def device_of(path):
-    return re.search(r"^\s*DEVICE\s+(\w+)", open(path).read(), re.M | re.I).group(1).upper()
+def read(path):
+    with open(path, encoding="latin-1") as f:
+        return f.read()
 
 
-def hand_made(kit, tmp):
-    """A P16L8 map from the library's layout: pin 19 shows !(P2 & !P3 # P4),
-    pin 18 enabled by P5, every other cell off."""
-    text = open(os.path.join(kit, "ZRM.DL")).read()
-    body = re.search(r"^device P16L8\b(.*?)^end", text, re.M | re.S).group(1)
+def write(path, text):
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text)
+
+
+def device_of(text):
+    m = re.search(r"^\s*DEVICE\s+(\w+)", text, re.M | re.I)
+    return m.group(1).upper() if m else None
+
+
+def library(kit):
+    """{device: its body in ZRM.DL}."""
+    text = read(os.path.join(kit, "ZRM.DL"))
+    return {m.group(1): m.group(2) for m in re.finditer(r"^device (\w+)\b(.*?)^end", text, re.M | re.S)}
+
+
+def sources(kit, tests):
+    """(name, text) of every .PLD under kit/ and tests/, each text once,
+    and the designs of gal_check's mode table."""
+    paths = []
+    for root in (kit, tests):
+        for d, _, files in os.walk(root):
+            paths += [os.path.join(d, f) for f in files if f.upper().endswith(".PLD")]
+    seen, out = set(), []
+    for p in sorted(paths):
+        text = read(p)
+        if text not in seen:
+            seen.add(text)
+            out.append((os.path.relpath(p, os.path.dirname(kit)), text))
+    for name, device, body, _, _ in MODES:
+        out.append(("gal_check " + name, design_text(device, body)))
+    return out
+
+
+def round_trip(kesl, tova, tmp, device, jed, flags, where, failures):
+    """jed (a map of device in tmp) read back, compiled again with flags,
+    and compared by TOVA and by jedutil."""
+    stem = "RT"
+    shutil.copy(os.path.join(tmp, jed), os.path.join(tmp, stem + ".JED"))
+    r = run([kesl, "--from-jed", device, stem + ".JED"], tmp)
+    if r.returncode != 0:
+        failures.append("%s: --from-jed: %s%s" % (where, r.stdout, r.stderr))
+        return
+    back = read(os.path.join(tmp, stem + ".PLD"))
+    if device_of(back) != device:
+        failures.append("%s: read back as DEVICE %s" % (where, device_of(back)))
+        return
+    # The original map, as jedutil reads it, against the design read back.
+    verify(os.path.join(tmp, stem + ".PLD"), os.path.join(tmp, stem + ".JED"), where + " (the map)", failures)
+    os.rename(os.path.join(tmp, stem + ".PLD"), os.path.join(tmp, stem + "X.PLD"))
+    r = run([kesl, flags, stem + "X"], tmp)
+    if r.returncode != 0:
+        failures.append("%s: read back, it does not compile: %s%s\n%s" % (where, r.stdout, r.stderr, back))
+        return
+    verify(os.path.join(tmp, stem + "X.PLD"), os.path.join(tmp, stem + "X.JED"), where + " (compiled again)",
+           failures)
+    r = run([tova, "--compare", device, stem + ".JED", stem + "X.JED"], tmp)
+    if r.returncode != 0 or "\nequal\n" not in r.stdout:
+        failures.append("%s: TOVA --compare of the map and the map compiled again: %d %s%s\n%s"
+                        % (where, r.returncode, r.stdout, r.stderr, back))
+
+
+def job(kesl, tova, name, text, build, level):
+    """One design at one level for one part: compile, then the round trip
+    of the map; returns (the maps' device or None, failures)."""
+    failures = []
+    device = device_of(text)
+    part = {"": device, "--gal": SOCKET_GAL.get(device), "--gal=G22V10": "G22V10"}[build]
+    where = "%s %s %s %s" % (name, level, build or device, part)
+    with tempfile.TemporaryDirectory(prefix="fromjed") as tmp:
+        write(os.path.join(tmp, "D.PLD"), text)
+        r = run([kesl, "-j" + level] + ([build] if build else []) + ["D"], tmp)
+        if r.returncode != 0:
+            failures.append("%s: KESL failed: %s%s" % (where, r.stdout, r.stderr))
+            return None, failures
+        round_trip(kesl, tova, tmp, part, "D.GAL.JED" if build else "D.JED", "-j" + level, where, failures)
+    return part, failures
+
+
+def hand_p16l8(kit, tmp, failures):
+    """A P16L8 map: pin 19 shows !(P2 & !P3 # P4), pin 18 enabled by P5,
+    every other cell off."""
+    body = library(kit)["P16L8"]
     col = {int(p): int(c) for p, c in re.findall(r"^\s*input\s+(\d+)\s+(\d+)", body, re.M)}
     fuses = [0] * 2048
     fuses[0:32] = [1] * 32
@@ -43,63 +134,183 @@ def hand_made(kit, tmp):
     for row, lits in rows:
         for c in range(32):
             fuses[row * 32 + c] = 0 if c in lits else 1
-    open(os.path.join(tmp, "HAND.JED"), "w").write(jedmap.make("made by the test\nDevice P16L8", 20, fuses, []))
-    return "HAND.JED"
+    write(os.path.join(tmp, "HAND.JED"), jedmap.make("made by the test\nDevice P16L8", 20, fuses, []))
 
 
-def round_trip(kesl, tmp, device, jed, where):
-    stem = "RT" + str(round_trip.n)
-    round_trip.n += 1
-    shutil.copy(os.path.join(tmp, jed), os.path.join(tmp, stem + ".JED"))
-    r = run([kesl, "--from-jed", device, stem + ".JED"], tmp)
+# A G22V10 design for the hand-made map: the same logic KESL compiles.
+HAND22 = """TITLE hand
+DEVICE G22V10
+PINS
+CLK = 1
+A = 2
+B = 3
+C = 4
+R = 5
+S = 6
+E = 7
+!Q = 23
+P = 22
+Y = 21
+!Z = 20
+EQUATIONS
+Q := A & !Q # B
+P := Q ^ C
+Y = A & B # !C
+Y.OE = E
+Z = P & A
+AR = R & A
+SP = S
+END
+"""
+
+
+def hand_g22v10(kit, tova, kesl, tmp, failures):
+    """HAND22's map, laid out here from ZRM.DL (rows, enable rows, S0, S1,
+    the AR and SP rows, the feedback columns: a register's /Q, a
+    combinational cell's pin), with V fields computed here from the
+    design's meaning; TOVA runs them, and the map compares equal to KESL's."""
+    body = library(kit)["G22V10"]
+    col = {int(p): int(c) for p, c in re.findall(r"^\s*input\s+(\d+)\s+(\d+)", body, re.M)}
+    cells = {}
+    for m in re.finditer(r"^\s*output\s+(\d+) cell rows=(\d+)-(\d+) oe=(\d+) feedback=(\d+) s0=(\d+) s1=(\d+)",
+                         body, re.M):
+        cells[int(m.group(1))] = [int(x) for x in m.groups()[1:]]
+    for p, cell in cells.items():
+        col[p] = cell[3]
+    width = 44
+    fuses = [0] * 5892
+
+    def lit(pin, positive):
+        # A register's feedback is /Q: the true column reads the flip-flop's
+        # complement, which the pin shows for an active-low cell.
+        return col[pin] + (0 if positive else 1)
+
+    def row(n, lits):
+        for c in range(width):
+            fuses[n * width + c] = 0 if c in lits else 1
+
+    def always(n):
+        row(n, [])
+
+    def cell(pin, terms, oe=None, active_high=False, registered=False):
+        first, last, oe_row, _, s0, s1 = cells[pin]
+        if oe is None:
+            always(oe_row)
+        else:
+            row(oe_row, oe)
+        for k, t in enumerate(terms):
+            row(first + k, t)
+        fuses[s0] = 1 if active_high else 0
+        fuses[s1] = 0 if registered else 1
+
+    # Q (pin 23) active low, registered: its flip-flop holds Q, its /Q
+    # column reads !Q. Q := A & !Q # B: terms A & !Q, B.
+    cell(23, [[lit(2, True), lit(23, True)], [lit(3, True)]], registered=True)
+    # P (pin 22) active high, registered: the pin shows Q, the flip-flop
+    # holds P; its /Q column reads !P. P := Q ^ C, Q read through pin 23's
+    # /Q column (!Q): Q & !C # !Q & C.
+    cell(22, [[lit(23, False), lit(4, False)], [lit(23, True), lit(4, True)]], active_high=True, registered=True)
+    # Y (pin 21) active high, combinational, enabled by E.
+    cell(21, [[lit(2, True), lit(3, True)], [lit(4, False)]], oe=[lit(7, True)], active_high=True)
+    # Z (pin 20) active low, combinational: Z = P & A, P read through pin
+    # 22's /Q column (!P), so P is its complement column.
+    cell(20, [[lit(22, False), lit(2, True)]])
+    row(0, [lit(5, True), lit(2, True)])        # AR = R & A
+    row(131, [lit(6, True)])                    # SP = S
+    # Every other cell keeps every fuse intact: never enabled, registered
+    # and active low (KESL writes its unused cells combinational, S0 and S1 1).
+    # The vectors: preload, then clocks with inputs, the pins as the design
+    # means them.
+    vectors = []
+    state = {"Q": 0, "P": 0}
+
+    def vector(clock, a, b, c, r, s, e):
+        v = ["X"] * 24
+        v[11], v[23] = "N", "N"
+        v[0] = "C" if clock else "0"
+        for k, x in zip((2, 3, 4, 5, 6, 7), (a, b, c, r, s, e)):
+            v[k - 1] = str(x)
+        if clock:
+            q, p = state["Q"], state["P"]
+            if s:
+                state["Q"], state["P"] = 1, 1
+            else:
+                state["Q"], state["P"] = int(a and not q or b), q ^ c
+        if r and a:
+            state["Q"], state["P"] = 0, 0
+        y = int(a and b or not c)
+        v[22] = "HL"[state["Q"]]                # active low
+        v[21] = "LH"[state["P"]]
+        v[20] = "LH"[y] if e else "Z"
+        v[19] = "HL"[int(state["P"] and a)]     # active low
+        vectors.append("".join(v))
+
+    vector(0, 1, 0, 0, 1, 0, 1)                 # reset: Q = P = 0
+    for a, b, c, s, e in ((1, 0, 0, 0, 1), (1, 0, 1, 0, 0), (0, 1, 0, 0, 1), (1, 1, 1, 0, 1), (0, 0, 0, 1, 1),
+                          (1, 0, 1, 0, 1), (0, 0, 1, 0, 0), (1, 1, 0, 0, 1)):
+        vector(1, a, b, c, 0, s, e)
+    write(os.path.join(tmp, "HAND22.JED"), jedmap.make("made by the test\nDevice G22V10", 24, fuses, vectors))
+    r = run([tova, "-v", "--vectors-of", "HAND22.JED", "G22V10"], tmp)
+    if r.returncode != 0 or "%d vectors, %d passed" % (len(vectors), len(vectors)) not in r.stdout:
+        failures.append("hand-made G22V10: its own vectors: %d %s%s" % (r.returncode, r.stdout, r.stderr))
+    write(os.path.join(tmp, "SAME22.PLD"), HAND22)
+    r = run([kesl, "-j", "SAME22"], tmp)
     if r.returncode != 0:
-        failures.append("%s: --from-jed: %s%s" % (where, r.stdout, r.stderr))
+        failures.append("SAME22: KESL failed: " + r.stderr)
         return
-    pld = os.path.join(tmp, stem + ".PLD")
-    # The original map, as jedutil reads it, against the design read back.
-    verify(pld, os.path.join(tmp, stem + ".JED"), where + " (the map)", failures)
-    os.rename(pld, os.path.join(tmp, stem + "X.PLD"))
-    r = run([kesl, "-j", device, stem + "X"], tmp)
-    if r.returncode != 0:
-        failures.append("%s: read back, it does not compile: %s%s" % (where, r.stdout, r.stderr))
-        return
-    verify(os.path.join(tmp, stem + "X.PLD"), os.path.join(tmp, stem + "X.JED"), where + " (compiled again)",
-           failures)
+    verify(os.path.join(tmp, "SAME22.PLD"), os.path.join(tmp, "HAND22.JED"), "hand-made G22V10 (jedutil)", failures)
+    r = run([tova, "--compare", "G22V10", "HAND22.JED", "SAME22.JED"], tmp)
+    if r.returncode != 0 or "\nequal\n" not in r.stdout:
+        failures.append("hand-made G22V10 against KESL's map: %d %s%s" % (r.returncode, r.stdout, r.stderr))
 
 
-round_trip.n = 0
+def hand_made(kesl, tova, kit, failures):
+    """The maps written here, each round tripped as KESL's are."""
+    with tempfile.TemporaryDirectory(prefix="fromjed") as tmp:
+        hand_p16l8(kit, tmp, failures)
+        hand_g22v10(kit, tova, kesl, tmp, failures)
+        for device, jed in (("P16L8", "HAND.JED"), ("G22V10", "HAND22.JED")):
+            round_trip(kesl, tova, tmp, device, jed, "-j", "hand-made " + jed, failures)
+            for f in os.listdir(tmp):
+                if f.startswith("RT"):
+                    os.remove(os.path.join(tmp, f))
 
 
 def main():
-    kesl, kit, designs = (os.path.abspath(a) for a in sys.argv[1:4])
+    kesl, tova, kit, tests = (os.path.abspath(a) for a in sys.argv[1:5])
     os.environ["ZRMLIB"] = os.path.join(kit, "ZRM.DL")
-    tmp = tempfile.mkdtemp(prefix="fromjed")
-    maps = []
-    try:
-        sources = [os.path.join(kit, "demo", f) for f in sorted(os.listdir(os.path.join(kit, "demo")))]
-        sources += [os.path.join(designs, f) for f in sorted(os.listdir(designs))]
-        for s in sources:
-            if not s.upper().endswith(".PLD"):
+    start = time.monotonic()
+    failures = []
+    jobs, skipped = [], []
+    for name, text in sources(kit, tests):
+        device = device_of(text)
+        with tempfile.TemporaryDirectory(prefix="fromjed") as tmp:
+            write(os.path.join(tmp, "D.PLD"), text)
+            if device is None or run([kesl, "-j", "D"], tmp).returncode != 0:
+                skipped.append(name)
                 continue
-            name = os.path.splitext(os.path.basename(s))[0]
-            shutil.copy(s, tmp)
-            device = device_of(s)
-            gal = device in ("P16L8", "P16R4", "P16R6", "P16R8", "P20L8", "P20R4", "P20R6", "P20R8")
-            r = run([kesl, "-j"] + (["--gal"] if gal else []) + [name], tmp)
-            if r.returncode != 0:
-                failures.append("%s: KESL failed: %s" % (name, r.stderr))
-                continue
-            maps.append((device, name + ".JED"))
-            if gal:
-                maps.append(("G16V8" if device.startswith("P16") else "G20V8", name + ".GAL.JED"))
-        maps.append(("P16L8", hand_made(kit, tmp)))
-        for device, jed in maps:
-            round_trip(kesl, tmp, device, jed, "%s %s" % (device, jed))
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
+        builds = [""]
+        if device in SOCKET_GAL:
+            builds.append("--gal")
+        if device.startswith("P20"):
+            builds.append("--gal=G22V10")
+        jobs += [(name, text, b, level) for b in builds for level in LEVELS]
+    threads = int(os.environ.get("FROM_JED_THREADS", "4"))
+    parts = set()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=threads) as pool:
+        for part, fails in pool.map(lambda j: job(kesl, tova, *j), jobs):
+            parts.add(part)
+            failures += fails
+    hand_made(kesl, tova, kit, failures)
+    # Every device of the library is among the maps read back.
+    missing = sorted(set(library(kit)) - parts)
+    if missing:
+        failures.append("no map of %s was read back" % " ".join(missing))
     for f in failures:
         print("FAIL:", f)
-    print("%d maps, %d failures" % (len(maps), len(failures)))
+    print("%d round trips (%d maps, each at %d levels), %d failures, %.1f s; not compiling, left out: %s"
+          % (len(jobs), len(jobs) // len(LEVELS), len(LEVELS), len(failures), time.monotonic() - start,
+             " ".join(skipped) or "none"))
     return 1 if failures else 0
 
 

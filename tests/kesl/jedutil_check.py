@@ -420,7 +420,7 @@ def parse_jedutil(text):
         if m2:
             finish()
             v = m2.group(3).strip()
-            out[int(m2.group(2))]["oe"] = v if v in ("vcc", "OE") else [term(t) for t in v.split("+")]
+            out[int(m2.group(2))]["oe"] = v if v in ("vcc", "OE") else [term(t) for t in v.split("+") if t.strip()]
             cur, buf = None, []
         elif m:
             finish()
@@ -512,13 +512,39 @@ def atf22v10_as_gal(jed_path, where, failures):
     return short
 
 
+def library_text():
+    path = os.environ.get("ZRMLIB") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kit",
+                                                    "ZRM.DL")
+    return open(path).read()
+
+
+def add_true_terms(jed, jed_path):
+    """jedutil leaves out a product term whose fuses are all blown (an AND
+    of nothing, always true), so an OR holding one reads as empty. For a
+    device without GAL modes the rows of each cell are in the library: such
+    a row is added to its pin's terms as the empty term, always true."""
+    device = re.search(r"Device (\w+)", open(jed_path, encoding="latin-1").read()).group(1)
+    body = re.search(r"^device %s\b(.*?)^end" % device, library_text(), re.M | re.S)
+    if not body or re.search(r"^\s*mode\s", body.group(1), re.M):
+        return
+    columns = int(re.search(r"^\s*columns\s+(\d+)", body.group(1), re.M).group(1))
+    fuses = fuse_map(jed_path)
+    for pin, first, last in re.findall(r"^\s*output\s+(\d+)\s+\w+\s+rows=(\d+)-(\d+)", body.group(1), re.M):
+        got = jed.get(int(pin))
+        if got is None:
+            continue
+        for row in range(int(first), int(last) + 1):
+            if all(fuses[row * columns:(row + 1) * columns]):
+                got["terms"].append([])
+
+
 def verify(design_path, jed_path, where, failures, register_enable=None):
     """jedutil's reading of jed_path against the design's source. With
     register_enable (a PAL design on a 22V10), a registered output without
     an .OE must be enabled while that pin is low, as the PAL's enable pin did."""
     device, pins, eqs = parse_design(design_path)
     special, eqs = device_terms(eqs, pins)
-    part = jedutil_part(jed_path)
+    part, original = jedutil_part(jed_path), jed_path
     if part == "ATF22V10":
         jed_path, part = atf22v10_as_gal(jed_path, where, failures), "GAL22V10"
     v = subprocess.run(["jedutil", "-view", jed_path, part], capture_output=True, text=True)
@@ -526,6 +552,7 @@ def verify(design_path, jed_path, where, failures, register_enable=None):
         failures.append("%s: jedutil failed: %s%s" % (where, v.stdout, v.stderr))
         return
     jed = parse_jedutil(v.stdout)
+    add_true_terms(jed, original)
     q_bar = frozenset()
     if "22V10" in part:
         q_bar = frozenset(p for p, g in jed.items() if g["kind"] == "reg" and not g["inverted"])

@@ -21,7 +21,8 @@ import jedmap  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kesl"))
 from jedutil_check import verify  # noqa: E402
 
-DEMOS = [("DEMO", "P16R4", "G16V8"), ("DECODE", "P16L8", "G16V8"), ("TRAFFIC", "P20R4", "G20V8")]
+DEMOS = [("DEMO", "P16R4", "G16V8"), ("DECODE", "P16L8", "G16V8"), ("TRAFFIC", "P20R4", "G20V8"),
+         ("COUNT4", "P16R4", "G16V8"), ("HEX7SEG", "P16L8", "G16V8"), ("LIGHTS", "P16R4", "G16V8")]
 failures = []
 
 
