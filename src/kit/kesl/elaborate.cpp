@@ -50,8 +50,8 @@ Measure measure(const Expr& root) {
     return m;
 }
 
-std::string range_text(const std::string& name, int hi, int lo) {
-    return name + "[" + std::to_string(hi) + (hi == lo ? "" : ".." + std::to_string(lo)) + "]";
+std::string range_text(std::string_view name, int hi, int lo) {
+    return std::string(name) + "[" + std::to_string(hi) + (hi == lo ? "" : ".." + std::to_string(lo)) + "]";
 }
 
 int width_of(int hi, int lo) { return std::abs(hi - lo) + 1; }
@@ -82,7 +82,7 @@ Expr const_expr(bool value, int line, int column) {
     return e;
 }
 
-Expr name_expr(const std::string& name, int line, int column) {
+Expr name_expr(std::string_view name, int line, int column) {
     Expr e;
     e.op = Expr::Op::Name;
     e.name = name;
@@ -207,7 +207,7 @@ std::vector<std::string> Scope::known_names() const {
     return names;
 }
 
-bool Scope::name(const std::string& name, int line, int column, Bits& out) {
+bool Scope::name(std::string_view name, int line, int column, Bits& out) {
     // A pin's spelling is looked up once: a long equation names the same
     // few pins thousands of times.
     if (pin_spellings_.count(name)) {
@@ -216,7 +216,7 @@ bool Scope::name(const std::string& name, int line, int column, Bits& out) {
     }
     const std::string key = upper(name);
     if (pins_.count(key)) {
-        pin_spellings_.insert(name);
+        pin_spellings_.emplace(name);
         out.assign(1, name_expr(name, line, column));
         return true;
     }
@@ -227,7 +227,7 @@ bool Scope::name(const std::string& name, int line, int column, Bits& out) {
         return true;
     }
     if (refused_.count(key)) return false;
-    error(line, column, "unknown name " + name + did_you_mean(name, known_names()));
+    error(line, column, "unknown name " + std::string(name) + did_you_mean(name, known_names()));
     return false;
 }
 
@@ -303,7 +303,7 @@ bool Scope::range(const Node& n, std::vector<Target>& out) {
                 return false;
             }
     } else if (lets_.count(key) || states_.count(key)) {
-        error(n.line, n.column, n.name + " is not a set of PINS: it takes no index");
+        error(n.line, n.column, std::string(n.name) + " is not a set of PINS: it takes no index");
         return false;
     }
     for (const std::string& m : member_names(n.name, n.hi, n.lo)) out.push_back({m, n.line, n.column});
@@ -315,11 +315,11 @@ bool Scope::targets(const Node& n, std::vector<Target>& out) {
         case Node::Kind::Name:
             if (lets_.count(upper(n.name)) || states_.count(upper(n.name))) {
                 error(n.line, n.column,
-                      n.name + (lets_.count(upper(n.name)) ? " is a LET name" : " is a state") +
+                      std::string(n.name) + (lets_.count(upper(n.name)) ? " is a LET name" : " is a state") +
                           ": it takes no equation");
                 return false;
             }
-            out.push_back({n.name, n.line, n.column});
+            out.push_back({std::string(n.name), n.line, n.column});
             return true;
         case Node::Kind::Range:
             return range(n, out);
@@ -406,7 +406,7 @@ bool Scope::compare(const Node& n, Bits& out) {
         size_t needed = 0;
         for (std::uint64_t v = n.number_value; v != 0; v >>= 1) ++needed;
         error(n.line, n.column,
-              n.number + " needs " + std::to_string(needed) + " bits; the set before '" +
+              std::string(n.name) + " needs " + std::to_string(needed) + " bits; the set before '" +
                   (n.kind == Node::Kind::Equal ? "==" : "!=") + "' has " + std::to_string(w));
         return false;
     }
@@ -477,7 +477,7 @@ namespace {
 
 // The names a target lists, unchecked (for who owns which output).
 void plain_names(const Node& n, std::vector<std::string>& out) {
-    if (n.kind == Node::Kind::Name) out.push_back(n.name);
+    if (n.kind == Node::Kind::Name) out.emplace_back(n.name);
     if (n.kind == Node::Kind::Range)
         for (const std::string& m : member_names(n.name, n.hi, n.lo)) out.push_back(m);
     for (const Node& m : n.args) plain_names(m, out);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -78,7 +79,7 @@ private:
         size_t nodes = 0;
     };
 
-    bool name(const std::string& name, int line, int column, Bits& out);
+    bool name(std::string_view name, int line, int column, Bits& out);
     bool range(const Node& n, std::vector<Target>& out);
     bool let_bits(const std::string& key, int line, int column, Bits& out);
     bool binary(const Node& n, Bits& out);
@@ -89,9 +90,14 @@ private:
     const Source& source_;
     std::vector<Diagnostic>& ds_;
     int errors_ = 0;
-    std::map<std::string, std::string> pins_;        // upper-case name -> as declared
-    std::unordered_set<std::string> pin_spellings_;  // names of pins as used, in any case
-    std::map<std::string, int> first_line_;          // every name taken, where
+    std::map<std::string, std::string> pins_;  // upper-case name -> as declared
+    // Names of pins as used, in any case; looked up by view.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, ViewHash, std::equal_to<>> pin_spellings_;
+    std::map<std::string, int> first_line_;  // every name taken, where
     std::map<std::string, Let> lets_;
     std::vector<std::string> let_order_;
     std::vector<std::string> let_stack_;  // the LET names being evaluated
@@ -103,7 +109,7 @@ private:
 
 // Building blocks of plain expressions.
 Expr const_expr(bool value, int line, int column);
-Expr name_expr(const std::string& name, int line, int column);
+Expr name_expr(std::string_view name, int line, int column);
 Expr not_expr(Expr e);
 // The AND (OR) of terms as a balanced tree, so that a long one stays shallow;
 // 1 (0) for none.
