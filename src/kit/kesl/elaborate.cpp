@@ -210,15 +210,20 @@ std::vector<std::string> Scope::known_names() const {
 bool Scope::name(std::string_view name, int line, int column, Bits& out) {
     // A pin's spelling is looked up once: a long equation names the same
     // few pins thousands of times.
-    if (pin_spellings_.count(name)) {
-        out.assign(1, name_expr(name, line, column));
+    const auto pin = [&] {
+        out.clear();
+        Expr& e = out.emplace_back();
+        e.op = Expr::Op::Name;
+        e.name = name;
+        e.line = line;
+        e.column = column;
         return true;
-    }
+    };
+    if (pin_spellings_.count(name)) return pin();
     const std::string key = upper(name);
     if (pins_.count(key)) {
         pin_spellings_.emplace(name);
-        out.assign(1, name_expr(name, line, column));
-        return true;
+        return pin();
     }
     if (lets_.count(key)) return let_bits(key, line, column, out);
     if (const auto it = states_.find(key); it != states_.end()) {
@@ -377,7 +382,7 @@ bool Scope::combine(const Node& n, Bits& a, Bits& b) {
     const Expr::Op op = n.kind == Node::Kind::And   ? Expr::Op::And
                         : n.kind == Node::Kind::Xor ? Expr::Op::Xor
                                                     : Expr::Op::Or;
-    const auto node = [&](Expr left, Expr right) {
+    const auto node = [&](Expr&& left, Expr&& right) {
         Expr e;
         e.op = op;
         e.line = n.line;
@@ -393,7 +398,10 @@ bool Scope::combine(const Node& n, Bits& a, Bits& b) {
     }
     Bits out;
     out.reserve(w);
-    for (size_t k = 0; k < w; ++k) out.push_back(node(member(a, k, w), member(b, k, w)));
+    for (size_t k = 0; k < w; ++k) {
+        Expr left = member(a, k, w), right = member(b, k, w);
+        out.push_back(node(std::move(left), std::move(right)));
+    }
     a = std::move(out);
     return true;
 }
