@@ -96,6 +96,7 @@ struct Out {
     min::Cover sum;
     bool has_oe = false, oe_never = false;
     min::Cube oe;
+    bool unused = false;
 };
 
 }  // namespace
@@ -132,7 +133,7 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
     Vars vars;
     std::vector<Out> outs;
     for (const pld::OutputCell& o : dev->outputs) {
-        Out out{o.pin, o.registered(), o.inverting, {}, false, false, {}};
+        Out out{o.pin, o.registered(), o.inverting, {}, false, false, {}, false};
         for (int r = o.first_row; r <= o.last_row; ++r) {
             min::Cube c;
             if (row_cube(*dev, jed.fuses, r, vars, c)) out.sum.push_back(c);
@@ -146,10 +147,27 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
         // an enable row always true drives it: used); or a combinational
         // cell never driven, whose pin is then an input. A register never
         // driven still feeds the array its state.
-        if (out.sum.empty() && (out.oe_never || o.oe_row < 0)) continue;
-        if (out.oe_never && !out.registered) continue;
+        out.unused = (out.sum.empty() && (out.oe_never || o.oe_row < 0)) || (out.oe_never && !out.registered);
         outs.push_back(std::move(out));
     }
+    // An unused register whose state a used term reads is kept: its
+    // feedback is the flip-flop, not the pin, and holds its state until a
+    // clock loads the empty OR.
+    uint64_t read = 0;
+    for (const Out& o : outs) {
+        if (o.unused) continue;
+        for (const min::Cube& c : o.sum) read |= c.care;
+        if (o.has_oe && !o.oe_never) read |= o.oe.care;
+    }
+    for (int row : {dev->reset_row, dev->preset_row}) {
+        min::Cube c;
+        if (row >= 0 && row_cube(*dev, jed.fuses, row, vars, c)) read |= c.care;
+    }
+    for (Out& o : outs) {
+        const auto v = vars.of_pin.find(o.pin);
+        if (o.unused && o.registered && v != vars.of_pin.end() && (read >> v->second) & 1) o.unused = false;
+    }
+    std::erase_if(outs, [](const Out& o) { return o.unused; });
     const int nvars = static_cast<int>(vars.pin.size());
     min::Options opt;
     opt.level = min::Level::Heuristic;
