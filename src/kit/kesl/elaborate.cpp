@@ -92,12 +92,20 @@ Expr name_expr(std::string_view name, int line, int column) {
 }
 
 Expr not_expr(Expr e) {
-    Expr n;
-    n.op = Expr::Op::Not;
-    n.line = e.line;
-    n.column = e.column;
-    n.args.push_back(std::move(e));
-    return n;
+    negate(e);
+    return e;
+}
+
+void negate(Expr& e) {
+    std::vector<Expr> arg;
+    arg.reserve(1);
+    arg.push_back(std::move(e));
+    e.op = Expr::Op::Not;
+    e.value = false;
+    e.name.clear();
+    e.args = std::move(arg);
+    e.line = e.args[0].line;
+    e.column = e.args[0].column;
 }
 
 Expr and_of(std::vector<Expr> terms, int line, int column) {
@@ -392,8 +400,18 @@ bool Scope::combine(const Node& n, Bits& a, Bits& b) {
         e.args.push_back(std::move(right));
         return e;
     };
-    if (w == 1) {  // two signals: the node takes a's place
-        a[0] = node(std::move(a[0]), std::move(b[0]));
+    if (w == 1) {  // two signals: the node is built in a's place
+        std::vector<Expr> two;
+        two.reserve(2);
+        two.push_back(std::move(a[0]));
+        two.push_back(std::move(b[0]));
+        Expr& e = a[0];
+        e.op = op;
+        e.value = false;
+        e.name.clear();
+        e.args = std::move(two);
+        e.line = n.line;
+        e.column = n.column;
         return true;
     }
     Bits out;
@@ -410,15 +428,17 @@ bool Scope::compare(const Node& n, Bits& out) {
     Bits a;
     if (!bits(n.args[0], a)) return false;
     const size_t w = a.size();
-    if (w < 64 && (n.number_value >> w) != 0) {
+    std::uint64_t value = 0;
+    number_value(n.name, value);  // it fits: the parser checked
+    if (w < 64 && (value >> w) != 0) {
         size_t needed = 0;
-        for (std::uint64_t v = n.number_value; v != 0; v >>= 1) ++needed;
+        for (std::uint64_t v = value; v != 0; v >>= 1) ++needed;
         error(n.line, n.column,
               std::string(n.name) + " needs " + std::to_string(needed) + " bits; the set before '" +
                   (n.kind == Node::Kind::Equal ? "==" : "!=") + "' has " + std::to_string(w));
         return false;
     }
-    Expr p = equals(a, n.number_value, n.line, n.column);
+    Expr p = equals(a, value, n.line, n.column);
     out = {n.kind == Node::Kind::Equal ? std::move(p) : not_expr(std::move(p))};
     return true;
 }
@@ -465,7 +485,7 @@ bool Scope::bits(const Node& n, Bits& out) {
         }
         case Node::Kind::Not:
             if (!bits(n.args[0], out)) return false;
-            for (Expr& e : out) e = not_expr(std::move(e));
+            for (Expr& e : out) negate(e);
             if (!out.empty()) out.front().line = n.line, out.front().column = n.column;
             return true;
         case Node::Kind::And:

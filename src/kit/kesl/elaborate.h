@@ -92,11 +92,7 @@ private:
     int errors_ = 0;
     std::map<std::string, std::string> pins_;  // upper-case name -> as declared
     // Names of pins as used, in any case; looked up by view.
-    struct ViewHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_set<std::string, ViewHash, std::equal_to<>> pin_spellings_;
+    std::unordered_set<std::string, SpellingHash, std::equal_to<>> pin_spellings_;
     std::map<std::string, int> first_line_;  // every name taken, where
     std::map<std::string, Let> lets_;
     std::vector<std::string> let_order_;
@@ -111,6 +107,8 @@ private:
 Expr const_expr(bool value, int line, int column);
 Expr name_expr(std::string_view name, int line, int column);
 Expr not_expr(Expr e);
+// e becomes its NOT, in place.
+void negate(Expr& e);
 // The AND (OR) of terms as a balanced tree, so that a long one stays shallow;
 // 1 (0) for none.
 Expr and_of(std::vector<Expr> terms, int line, int column);
@@ -135,5 +133,19 @@ void declare_states(const StatesStmt& states, Scope& scope);
 void expand_states(const StatesStmt& states, Scope& scope, Expansion& out);
 // Warnings for outputs whose = equation reaches itself through other = equations.
 void warn_loops(const Design& design, Scope& scope);
+
+// The names expressions read, upper case, put in out. Each spelling is
+// upper-cased and put in once: a long equation names the same few signals
+// thousands of times. The expressions outlive the reader.
+class NameReader {
+public:
+    explicit NameReader(std::set<std::string>& out) : out_(out) {}
+    void add(const Expr& e);
+
+private:
+    std::set<std::string>& out_;
+    std::unordered_set<std::string_view, SpellingHash> seen_;
+    std::vector<const Expr*> stack_;  // the walk, without recursion
+};
 
 }  // namespace kesl

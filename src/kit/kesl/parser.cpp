@@ -441,7 +441,11 @@ private:
         out.name = next().text;
         if (peek().kind != Tok::LBracket) return true;
         out.kind = Node::Kind::Range;
-        return index(out.hi, out.lo);
+        int hi = 0, lo = 0;
+        const bool ok = index(hi, lo);
+        out.hi = static_cast<std::int16_t>(hi);  // indexes are at most kMaxIndex
+        out.lo = static_cast<std::int16_t>(lo);
+        return ok;
     }
 
     static std::string target_text(const Node& n) {
@@ -730,7 +734,8 @@ private:
         const std::string op(next().text);
         if (peek().kind != Tok::Number) return fail(peek(), "expected a number after '" + op + "'");
         e.name = peek().text;
-        if (!number_value(e.name, e.number_value))
+        std::uint64_t value = 0;
+        if (!number_value(e.name, value))
             return limit("number " + std::string(e.name) + " has more than 64 bits");
         next();
         const std::span<Node> one = src_.nodes.take(1);

@@ -31,14 +31,14 @@ constexpr int kMaxIndex = 9999;
 struct Node {
     enum class Kind : std::uint8_t { Const, Name, Range, Set, Not, And, Xor, Or, Equal, NotEqual };
     Kind kind = Kind::Const;
-    bool value = false;  // Const
-    int hi = 0, lo = 0;  // Range: NAME[hi..lo]; NAME[i] has hi == lo
+    bool value = false;           // Const
+    std::int16_t hi = 0, lo = 0;  // Range: NAME[hi..lo]; NAME[i] has hi == lo (at most kMaxIndex)
     int line = 0;
     int column = 0;
-    std::uint64_t number_value = 0;  // Equal, NotEqual: the number's value
-    std::string_view name;           // Name, Range: the name as written; Equal, NotEqual: the number
-    std::span<const Node> args;      // Set: its members; Not, Equal, NotEqual: one; And, Xor, Or: two
+    std::string_view name;       // Name, Range: the name as written; Equal, NotEqual: the number
+    std::span<const Node> args;  // Set: its members; Not, Equal, NotEqual: one; And, Xor, Or: two
 };
+static_assert(kMaxIndex <= INT16_MAX, "an index fits a node's hi and lo");
 
 // Where the nodes' operands are kept: runs of adjacent nodes in chunks that
 // never move, so that an operand stays where it was put while the tree
