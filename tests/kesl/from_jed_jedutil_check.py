@@ -1,9 +1,10 @@
 """KESL --from-jed round trips, against TOVA --compare and jedutil (Debian's
-mame-tools). Every design under kit/ and tests/ that compiles, for each part
-the tests compile it for (its own device, a PAL's GAL with --gal, a 24-pin
-PAL's G22V10 with --gal=G22V10) and the designs that force each GAL mode, at
-each minimiser level m0..m4: the map is read back to a design, the design
-compiled again (at the same level), and
+mame-tools). Every design under kit/ and tests/ that compiles, and the
+designs that force each GAL mode, for each part the tests compile it for
+(its own device, a PAL's GAL with --gal, a 24-pin PAL's G22V10 with
+--gal=G22V10) and the ATF part of a PAL's package, at each minimiser level
+m0..m4: the map is read back to a design, the design compiled again (at
+the same level), and
 
   - TOVA --compare finds the two maps equal (exit 0);
   - jedutil's reading of the original map and of the map compiled again
@@ -111,7 +112,7 @@ def job(kesl, tova, name, text, build, level):
     of the map; returns (the maps' device or None, failures)."""
     failures = []
     device = device_of(text)
-    part = {"": device, "--gal": SOCKET_GAL.get(device), "--gal=G22V10": "G22V10"}[build]
+    part = build.split("=")[1] if "=" in build else SOCKET_GAL[device] if build else device
     where = "%s %s %s %s" % (name, level, build or device, part)
     with tempfile.TemporaryDirectory(prefix="fromjed") as tmp:
         write(os.path.join(tmp, "D.PLD"), text)
@@ -289,11 +290,14 @@ def main():
             if device is None or run([kesl, "-j", "D"], tmp).returncode != 0:
                 skipped.append(name)
                 continue
+        # A PAL design also for the ATF part of its package.
         builds = [""]
         if device in SOCKET_GAL:
             builds.append("--gal")
+        if device.startswith("P16"):
+            builds.append("--gal=A16V8")
         if device.startswith("P20"):
-            builds.append("--gal=G22V10")
+            builds += ["--gal=G22V10", "--gal=A22V10"]
         jobs += [(name, text, b, level) for b in builds for level in LEVELS]
     threads = int(os.environ.get("FROM_JED_THREADS", "4"))
     parts = set()
