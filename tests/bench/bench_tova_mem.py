@@ -5,6 +5,11 @@ NAME.JED) on the P20R8 shift register of bench_tova.py at 10k, 100k and 1M
 vectors. Target: the peak flat (within 10 % of the 10k run's) and under
 16 MB at every size. Exit status 0 when the target is met.
 
+TOVA is started by peak_rss.c (compiled here with the system's C
+compiler), not by this script: a program started by exec inherits the peak
+resident set of the process that forked it, and this script's own (the
+vector file is made in memory) would be counted as TOVA's.
+
     python3 tests/bench/bench_tova_mem.py [--build-dir build] [--smoke]
 """
 
@@ -22,13 +27,23 @@ LIMIT_MB = 16.0
 FLAT = 0.10
 
 
-def peak_rss(cmd, cwd):
-    """(exit status, peak RSS in MB, stdout) of one run."""
-    with tempfile.TemporaryFile() as out:
-        p = subprocess.Popen(cmd, cwd=cwd, stdout=out, stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(p.pid, 0)
-        out.seek(0)
-        return os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024.0, out.read().decode(errors="replace")
+def build_launcher(work):
+    """peak_rss.c compiled into work; its path."""
+    exe = os.path.join(work, "peak_rss")
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peak_rss.c")
+    for cc in ("cc", "gcc", "clang"):
+        if shutil.which(cc) and subprocess.run([cc, "-O2", "-o", exe, src]).returncode == 0:
+            return exe
+    sys.exit("no C compiler to build peak_rss.c")
+
+
+def peak_rss(launcher, cmd, cwd):
+    """(exit status, peak RSS in MB, stdout and stderr) of one run."""
+    p = subprocess.run([launcher] + cmd, cwd=cwd, capture_output=True, text=True)
+    lines = p.stderr.rstrip("\n").split("\n")
+    if not lines[-1].startswith("peak_rss "):
+        sys.exit("peak_rss said nothing: " + p.stderr)
+    return p.returncode, int(lines[-1].split()[1]) / 1024.0, p.stdout + "\n".join(lines[:-1])
 
 
 def main():
@@ -45,10 +60,11 @@ def main():
         c = subprocess.run([kesl, "-ja", "SHIFT"], cwd=work, capture_output=True, text=True)
         if c.returncode != 0:
             sys.exit("KESL failed: " + c.stdout + c.stderr)
+        launcher = build_launcher(work)
         rows = []
         for n in sizes:
             open(os.path.join(work, "SHIFT.SI"), "w").write(vectors(n))
-            status, mb, out = peak_rss([tova, "-lj", "SHIFT.SI"], work)
+            status, mb, out = peak_rss(launcher, [tova, "-lj", "SHIFT.SI"], work)
             want = "%d vectors, %d passed, 0 failed" % (n, n)
             if status != 0 or want not in out:
                 sys.exit("TOVA failed at %d vectors: %s" % (n, out[-500:]))

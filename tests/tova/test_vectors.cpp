@@ -1,7 +1,11 @@
 // The vector-file parser: a whole file as the kit's demo writes it, the
 // freedoms it allows, and a table of faults with the line and the message.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include "base/file_io.h"
 #include "tova/vectors.h"
 
 namespace {
@@ -117,6 +121,82 @@ TEST(VectorsTest, FaultsNameTheirLine) {
         ASSERT_FALSE(vf.ok());
         EXPECT_EQ(vf.error().text(), "D.SI:" + std::to_string(f.line) + ": " + f.message);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string write_temp(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// The file read a vector at a time, as TOVA runs it, against the text
+// parsed whole: the same vectors (lines, values, preloads) or the same
+// error, for files whose lines and vectors straddle the reader's chunks.
+TEST(VectorsTest, AFileReadAVectorAtATimeIsTheTextParsedWhole) {
+    const std::string head = "DESIGN D\nORDER A B | Y\nVECTORS\n";
+    std::string many;
+    for (int i = 0; i < 30000; ++i) many += (i % 7 == 0 ? "PRELOAD Y=1\n" : "") + std::string("01|X ; v\n");
+    const std::string long_comment = "; " + std::string(200000, 'c') + "\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"many vectors", head + many + "END\n"},
+        {"a line longer than many chunks", head + many + long_comment + "10 | 1\nEND\n"},
+        {"a byte-order mark, CR LF, no last line end", "\xEF\xBB\xBF" + head + "01|X\r\n10|1\r\nEND"},
+        {"a fault far down", head + many + "01|2\nEND\n"},
+        {"no END", head + many},
+        {"text after END", head + many + "END\n01|X\n"},
+        {"an empty file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write_temp("stream.si", c.text);
+        const auto whole = tova::parse_vectors(c.text, path);
+        tova::VectorReader r(path);
+        auto h = r.head();
+        std::vector<tova::Vector> got;
+        base::Result<bool> more = h ? base::Result<bool>(true) : base::Result<bool>(h.error());
+        while (more && *more) {
+            tova::Vector v;
+            more = r.next(v);
+            if (more && *more) got.push_back(std::move(v));
+        }
+        tova::VectorReader check(path);
+        const base::Status checked = check.check();
+        if (!whole) {
+            ASSERT_FALSE(more);
+            EXPECT_EQ(more.error().text(), whole.error().text());
+            ASSERT_FALSE(checked);
+            EXPECT_EQ(checked.error().text(), whole.error().text());
+            continue;
+        }
+        ASSERT_TRUE(more) << more.error().text();
+        ASSERT_TRUE(checked) << checked.error().text();
+        EXPECT_EQ(check.count(), whole->vectors.size());
+        ASSERT_EQ(got.size(), whole->vectors.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            const tova::Vector &a = got[i], &b = whole->vectors[i];
+            ASSERT_EQ(a.line, b.line) << i;
+            ASSERT_EQ(a.in + "|" + a.out, b.in + "|" + b.out) << i;
+            ASSERT_EQ(a.preload.size(), b.preload.size()) << i;
+        }
+        EXPECT_EQ(r.file().inputs.size(), whole->inputs.size());
+    }
+}
+
+// The cap of the kit's inputs holds for a file read in pieces too.
+TEST(VectorsTest, AFileLargerThanTheKitReadsIsRefused) {
+    const std::string path = write_temp("big.si", "DESIGN D\n");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(base::kMaxKitInput) + 1), 0);
+    tova::VectorReader r(path);
+    const base::Status s = r.check();
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().text(), path + ": cannot read: larger than 64 MB");
 }
 
 }  // namespace

@@ -208,9 +208,16 @@ std::vector<std::string> Scope::known_names() const {
 }
 
 bool Scope::name(const std::string& name, int line, int column, Bits& out) {
+    // A pin's spelling is looked up once: a long equation names the same
+    // few pins thousands of times.
+    if (pin_spellings_.count(name)) {
+        out.assign(1, name_expr(name, line, column));
+        return true;
+    }
     const std::string key = upper(name);
     if (pins_.count(key)) {
-        out = {name_expr(name, line, column)};
+        pin_spellings_.insert(name);
+        out.assign(1, name_expr(name, line, column));
         return true;
     }
     if (lets_.count(key)) return let_bits(key, line, column, out);
@@ -343,10 +350,9 @@ bool Scope::binary(const Node& n, Bits& out) {
     std::vector<const Node*> spine{&n};
     while (spine.back()->args[0].kind == n.kind && spine.back()->args[0].args.size() == 2)
         spine.push_back(&spine.back()->args[0]);
-    Bits acc;
+    Bits acc, b;
     bool ok = bits(spine.back()->args[0], acc);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        Bits b;
         const bool right = bits((*it)->args[1], b);
         ok = ok && right && combine(**it, acc, b);
     }
@@ -371,17 +377,23 @@ bool Scope::combine(const Node& n, Bits& a, Bits& b) {
     const Expr::Op op = n.kind == Node::Kind::And   ? Expr::Op::And
                         : n.kind == Node::Kind::Xor ? Expr::Op::Xor
                                                     : Expr::Op::Or;
-    Bits out;
-    out.reserve(w);
-    for (size_t k = 0; k < w; ++k) {
+    const auto node = [&](Expr left, Expr right) {
         Expr e;
         e.op = op;
         e.line = n.line;
         e.column = n.column;
-        e.args.push_back(member(a, k, w));
-        e.args.push_back(member(b, k, w));
-        out.push_back(std::move(e));
+        e.args.reserve(2);
+        e.args.push_back(std::move(left));
+        e.args.push_back(std::move(right));
+        return e;
+    };
+    if (w == 1) {  // two signals: the node takes a's place
+        a[0] = node(std::move(a[0]), std::move(b[0]));
+        return true;
     }
+    Bits out;
+    out.reserve(w);
+    for (size_t k = 0; k < w; ++k) out.push_back(node(member(a, k, w), member(b, k, w)));
     a = std::move(out);
     return true;
 }
@@ -563,7 +575,8 @@ private:
             q.kind = eq.assign == Assign::Reg      ? EqKind::Reg
                      : eq.assign == Assign::Enable ? EqKind::Enable
                                                    : EqKind::Comb;
-            q.expr = e.size() == 1 ? e[0] : std::move(e[k]);
+            // One expression for several targets is copied, the last time moved.
+            q.expr = e.size() == 1 && k + 1 < ts.size() ? e[0] : std::move(e.size() == 1 ? e[0] : e[k]);
             q.line = t.line;
             q.column = t.column;
             if (eq.assign == Assign::DontCare)

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kesl/design.h"
@@ -88,8 +89,9 @@ private:
     const Source& source_;
     std::vector<Diagnostic>& ds_;
     int errors_ = 0;
-    std::map<std::string, std::string> pins_;  // upper-case name -> as declared
-    std::map<std::string, int> first_line_;    // every name taken, where
+    std::map<std::string, std::string> pins_;        // upper-case name -> as declared
+    std::unordered_set<std::string> pin_spellings_;  // names of pins as used, in any case
+    std::map<std::string, int> first_line_;          // every name taken, where
     std::map<std::string, Let> lets_;
     std::vector<std::string> let_order_;
     std::vector<std::string> let_stack_;  // the LET names being evaluated

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "kesl/messages.h"
@@ -345,11 +347,12 @@ private:
 
     void warn_unused() {
         std::set<std::string> read, targets;
+        std::unordered_set<std::string_view> spellings;
         for (const Equation& eq : design_.equations) {
-            collect_names(eq.expr, read);
+            collect_names(eq.expr, read, spellings);
             targets.insert(upper(eq.name));  // a target, even one in error, is not "unused"
         }
-        for (const Equation& eq : design_.dont_cares) collect_names(eq.expr, read);
+        for (const Equation& eq : design_.dont_cares) collect_names(eq.expr, read, spellings);
         for (const auto& [key, decl] : by_name_) {
             const pld::OutputCell* cell = dev_.output(decl->pin);
             const bool drives = cell && equation_of_.count(decl->pin);
@@ -382,9 +385,12 @@ private:
         }
     }
 
-    static void collect_names(const Expr& e, std::set<std::string>& used) {
-        if (e.op == Expr::Op::Name) used.insert(upper(e.name));
-        for (const Expr& a : e.args) collect_names(a, used);
+    // The names e reads, upper case, into used; each spelling once (those
+    // seen are in spellings), so a long equation costs a look-up a name.
+    static void collect_names(const Expr& e, std::set<std::string>& used,
+                              std::unordered_set<std::string_view>& spellings) {
+        if (e.op == Expr::Op::Name && spellings.insert(e.name).second) used.insert(upper(e.name));
+        for (const Expr& a : e.args) collect_names(a, used, spellings);
     }
 
     // A variable's literal is the true column for the pin high, the other for

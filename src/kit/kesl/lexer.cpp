@@ -1,8 +1,6 @@
 // The design language's lexer, a line at a time.
 #include "kesl/lexer.h"
 
-#include <cctype>
-
 #include "base/text.h"
 #include "pld/abs_file.h"
 
@@ -10,12 +8,12 @@ namespace kesl {
 
 namespace {
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-
-using base::upper;
+// The C locale's classes (the program never sets another), without a call
+// a character.
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '_'; }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -56,15 +54,23 @@ Tok symbol_kind(char c) {
     }
 }
 
-// The operators of two characters.
-struct Pair {
-    const char* text;
-    Tok kind;
-};
-constexpr Pair kPairs[] = {
-    {":=", Tok::RegAssign}, {"..", Tok::DotDot}, {"==", Tok::Equal},
-    {"!=", Tok::NotEqual},  {"->", Tok::Arrow},  {"=>", Tok::RegArrow},
-};
+// The operators of two characters: c then next; Tok::End for none.
+Tok pair_kind(char c, char next) {
+    switch (c) {
+        case ':':
+            return next == '=' ? Tok::RegAssign : Tok::End;
+        case '.':
+            return next == '.' ? Tok::DotDot : Tok::End;
+        case '=':
+            return next == '=' ? Tok::Equal : next == '>' ? Tok::RegArrow : Tok::End;
+        case '!':
+            return next == '=' ? Tok::NotEqual : Tok::End;
+        case '-':
+            return next == '>' ? Tok::Arrow : Tok::End;
+        default:
+            return Tok::End;
+    }
+}
 
 // What another notation's operator is written as here.
 const char* hint_for(char c) {
@@ -81,7 +87,7 @@ const char* hint_for(char c) {
     }
 }
 
-bool is_hex_digit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The tokens of one line (comment already cut), appended to out; pos is the
 // index of the next character. A fault is reported, stands as a Tok::Error
@@ -129,10 +135,11 @@ private:
             return fail(end - pos_, "name " + t.text + " is longer than " +
                                         std::to_string(pld::kMaxNameLength) + " characters");
         const bool first_on_line = out_.empty() || out_.back().line != number_;
-        const std::string key = upper(t.text);
+        const bool text_follows =
+            first_on_line && (base::same_name(t.text, "TITLE") || base::same_name(t.text, "REVISION"));
         out_.push_back(std::move(t));
         pos_ = end;
-        if (first_on_line && (key == "TITLE" || key == "REVISION")) {
+        if (text_follows) {
             out_.push_back(
                 {Tok::Text, std::string(trim(line_.substr(end))), number_, static_cast<int>(end) + 1});
             rest_taken_ = true;
@@ -162,20 +169,20 @@ private:
     }
 
     void symbol() {
-        for (const Pair& p : kPairs)
-            if (line_.substr(pos_, 2) == p.text) {
-                out_.push_back({p.kind, p.text, number_, column()});
+        const char c = line_[pos_];
+        if (pos_ + 1 < line_.size())
+            if (const Tok pair = pair_kind(c, line_[pos_ + 1]); pair != Tok::End) {
+                out_.push_back({pair, std::string(line_.substr(pos_, 2)), number_, column()});
                 pos_ += 2;
                 return;
             }
-        const char c = line_[pos_];
         const Tok kind = symbol_kind(c);
         if (kind != Tok::End) {
             out_.push_back({kind, std::string(1, c), number_, column()});
             ++pos_;
             return;
         }
-        if (std::isprint(static_cast<unsigned char>(c)))
+        if (c >= ' ' && c <= '~')
             return fail(1, "syntax error: unexpected character '" + std::string(1, c) + "'" + hint_for(c));
         // A byte outside printable ASCII, with the rest of its UTF-8 sequence.
         size_t length = 1;
@@ -197,6 +204,7 @@ private:
 
 bool lex(std::string_view text, std::vector<Token>& tokens, std::vector<Diagnostic>& errors) {
     tokens.clear();
+    tokens.reserve(text.size() / 2 + 1);  // about as many as an equation has: fewer copies as it grows
     const size_t errors_before = errors.size();
     size_t pos = 0;
     int number = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "kesl/elaborate.h"
@@ -15,9 +17,11 @@ namespace {
 
 using base::upper;
 
-void read_names(const Expr& e, std::set<std::string>& out) {
-    if (e.op == Expr::Op::Name) out.insert(upper(e.name));
-    for (const Expr& a : e.args) read_names(a, out);
+// The names e reads, upper case; each spelling is put in once (spellings
+// holds those seen), so a long equation costs a look-up a name.
+void read_names(const Expr& e, std::set<std::string>& out, std::unordered_set<std::string_view>& spellings) {
+    if (e.op == Expr::Op::Name && spellings.insert(e.name).second) out.insert(upper(e.name));
+    for (const Expr& a : e.args) read_names(a, out, spellings);
 }
 
 // The strongly connected parts of a graph (Tarjan's algorithm, without
@@ -98,7 +102,8 @@ void warn_loops(const Design& design, Scope& scope) {
     std::vector<std::vector<size_t>> next(eqs.size());
     for (size_t i = 0; i < eqs.size(); ++i) {
         std::set<std::string> read;
-        read_names(eqs[i]->expr, read);
+        std::unordered_set<std::string_view> spellings;
+        read_names(eqs[i]->expr, read, spellings);
         for (const std::string& r : read)
             if (const auto it = by_name.find(r); it != by_name.end()) next[i].push_back(it->second);
     }

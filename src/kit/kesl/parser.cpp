@@ -50,8 +50,8 @@ std::string set_text(const std::string& name, int hi, int lo) {
 }
 
 bool is_reserved(const std::string& name) {
-    const std::string key = upper(name);
-    return std::any_of(std::begin(kReserved), std::end(kReserved), [&](const char* k) { return key == k; });
+    return std::any_of(std::begin(kReserved), std::end(kReserved),
+                       [&](const char* k) { return base::same_name(name, k); });
 }
 
 // What a statement in error stops at: the end of the section or of the
@@ -83,7 +83,7 @@ private:
     const Token& at(size_t i) const { return t_[std::min(i, t_.size() - 1)]; }
     const Token& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
     static bool is_keyword(const Token& t, const char* k) {
-        return t.kind == Tok::Name && upper(t.text) == k;
+        return t.kind == Tok::Name && base::same_name(t.text, k);
     }
     bool at_keyword(const char* k) const { return is_keyword(peek(), k); }
     bool keyword(const char* k) {
@@ -144,9 +144,9 @@ private:
         const Token& t = at(i);
         if (t.kind == Tok::Name) {
             const Tok after = at(i + 1).kind;
-            for (const char* k : {"LET", "TABLE", "STATES"})
-                if (is_keyword(t, k) && (after == Tok::Name || (after == Tok::LBracket && *k != 'L')))
-                    return true;
+            if (after == Tok::Name || after == Tok::LBracket)
+                for (const char* k : {"LET", "TABLE", "STATES"})
+                    if (is_keyword(t, k) && (after == Tok::Name || *k != 'L')) return true;
             if (after == Tok::Assign || after == Tok::RegAssign || after == Tok::Dot || after == Tok::Arrow)
                 return true;
             if (after != Tok::LBracket) return false;

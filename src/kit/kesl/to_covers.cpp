@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
+#include "kesl/min/cube.h"
 
 namespace kesl {
 
@@ -40,7 +41,7 @@ public:
     // products asked for its complement), that one is made and complemented.
     bool run(const Expr& e, bool want, Cover& out) {
         if (e.op == Expr::Op::And || e.op == Expr::Op::Or) {
-            const Estimate& est = estimate(e);
+            const Estimate est = estimate(e, true);
             if (est.size(!want) < est.size(want)) {
                 if (!direct(e, !want, out)) return false;
                 tidy(out);
@@ -58,8 +59,13 @@ private:
         double size(bool want) const { return want ? pos : neg; }
     };
 
-    const Estimate& estimate(const Expr& e) {
-        if (const auto it = estimates_.find(&e); it != estimates_.end()) return it->second;
+    // Kept (keep) for the ANDs and ORs run() may be called on: every one but
+    // an inner link of a chain of one operator, which only its chain's head
+    // asks for; so a chain of thousands of links keeps one entry.
+    Estimate estimate(const Expr& e, bool keep) {
+        keep = keep && (e.op == Expr::Op::And || e.op == Expr::Op::Or);
+        if (keep)
+            if (const auto it = estimates_.find(&e); it != estimates_.end()) return it->second;
         Estimate est;
         const auto capped = [](double x) { return x > 1e18 ? 1e18 : x; };
         switch (e.op) {
@@ -67,15 +73,15 @@ private:
             case Expr::Op::Name:
                 break;
             case Expr::Op::Not: {
-                const Estimate& a = estimate(e.args[0]);
+                const Estimate a = estimate(e.args[0], true);
                 est = {a.neg, a.pos};
                 break;
             }
             case Expr::Op::And:
             case Expr::Op::Or:
             case Expr::Op::Xor: {
-                const Estimate a = estimate(e.args[0]);
-                const Estimate& b = estimate(e.args[1]);
+                const Estimate a = estimate(e.args[0], e.args[0].op != e.op);
+                const Estimate b = estimate(e.args[1], e.args[1].op != e.op);
                 if (e.op == Expr::Op::And)
                     est = {a.pos * b.pos, a.neg + b.neg};
                 else if (e.op == Expr::Op::Or)
@@ -86,7 +92,8 @@ private:
                 break;
             }
         }
-        return estimates_.emplace(&e, est).first->second;
+        if (keep) estimates_.emplace(&e, est);
+        return est;
     }
 
     // The expansion of e in the polarity asked for, by its operator.
@@ -133,7 +140,11 @@ private:
     }
 
     bool name(const Expr& e, bool want, Cover& out) {
-        const auto it = signals_.find(upper(e.name));
+        // The signal of each spelling looked up once: a long equation
+        // names the same few signals thousands of times.
+        auto known = spellings_.find(e.name);
+        if (known == spellings_.end()) known = spellings_.emplace(e.name, signals_.find(upper(e.name))).first;
+        const auto it = known->second;
         if (it == signals_.end()) {
             error_ = {"", e.line, e.column, "unknown name " + e.name};
             return false;
@@ -147,7 +158,7 @@ private:
             return false;
         }
         const std::uint64_t bit = std::uint64_t{1} << it->second.var;
-        out = {Cube{bit, it->second.active_low == want ? 0 : bit}};
+        out.assign(1, Cube{bit, it->second.active_low == want ? 0 : bit});
         return true;
     }
 
@@ -182,9 +193,22 @@ private:
         return true;
     }
 
-    // acc = acc & b, tidied; false past the limits.
+    // acc = acc & b, tidied; false past the limits. The first of equal
+    // products stays.
     bool multiply(const Expr& e, Cover& acc, const Cover& b) {
-        if (acc.size() * b.size() > kMaxProductPairs) return too_large(e);
+        const size_t pairs = acc.size() * b.size();
+        if (pairs > kMaxProductPairs) return too_large(e);
+        if (acc.size() == 1 && b.size() == 1) {  // a literal more: no set, no copy
+            const Cube& x = acc[0];
+            const Cube& y = b[0];
+            const std::uint64_t both = x.care & y.care;
+            if ((x.value & both) != (y.value & both))
+                acc.clear();
+            else
+                acc[0] = Cube{x.care | y.care, x.value | y.value};
+            tidy(acc);
+            return true;
+        }
         std::unordered_set<Cube, min::CubeHash> seen;
         Cover out;
         for (const Cube& x : acc)
@@ -232,6 +256,10 @@ private:
     }
 
     void tidy(Cover& c) const {
+        if (c.size() <= 1) {  // what the minimiser makes of one term: it, its columns cleaned
+            if (opt_.tidy && !c.empty()) c[0] = clean(c[0]);
+            return;
+        }
         if (opt_.tidy) {
             min::Options quick;
             quick.level = min::Level::Quick;
@@ -254,7 +282,15 @@ private:
         return false;
     }
 
+    // A term's columns past the array and value bits outside its care
+    // cleared, as min::minimise cleans its input.
+    Cube clean(const Cube& c) const {
+        const std::uint64_t care = c.care & min::all_vars(nvars_);
+        return {care, c.value & care};
+    }
+
     const SignalTable& signals_;
+    std::unordered_map<std::string, SignalTable::const_iterator> spellings_;
     int nvars_;
     const ExpandOptions& opt_;
     Diagnostic& error_;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "base/file_io.h"
@@ -57,8 +56,8 @@ public:
             std::string_view line = text.substr(pos, end - pos);
             ++line_;
             line = line.substr(0, line.find(';'));
-            const auto words = base::words_of(line);
-            if (!words.empty()) statement(words);
+            split(line);
+            if (!words_.empty()) statement(words_);
             if (end == text.size()) break;
             pos = end + 1;
         }
@@ -68,10 +67,34 @@ public:
             fail_at(device_line_, "device " + dev_.name + " has no end");
         if (!failed_.message.empty()) return failed_;
         if (lib_.devices.empty()) return base::Error{file_, 0, 0, "no devices in the library"};
-        return lib_;
+        return std::move(lib_);
     }
 
 private:
+    static bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    // The blank-separated words of line into words_ (as base::words_of
+    // splits them), its room kept from line to line.
+    void split(std::string_view line) {
+        words_.clear();
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && is_blank(line[i])) ++i;
+            const size_t start = i;
+            while (i < line.size() && !is_blank(line[i])) ++i;
+            if (i > start) words_.push_back(line.substr(start, i - start));
+        }
+    }
+
+    // Which pins, columns or rows a device uses, by number.
+    using Used = std::vector<bool>;
+    // Whether n was free; it is taken now.
+    static bool take(Used& used, int n) {
+        const auto i = static_cast<size_t>(n);
+        if (used[i]) return false;
+        used[i] = true;
+        return true;
+    }
     void fail(std::string message) { fail_at(line_, std::move(message)); }
     void fail_at(int line, std::string message) {
         if (failed_.message.empty()) failed_ = base::Error{file_, line, 0, std::move(message)};
@@ -91,22 +114,23 @@ private:
 
     void statement(const std::vector<std::string_view>& w) {
         const std::string key = base::upper(w[0]);
-        if (key == "DEVICE") return begin_device(w);
+        const std::string_view k = key;  // compared by length first
+        if (k == "DEVICE") return begin_device(w);
         if (!in_device_) return fail("'" + std::string(w[0]) + "' outside a device");
-        if (key == "END") return in_mode_ ? end_mode() : end_device();
-        if (key == "MODE") return begin_mode(w);
-        if (key == "INPUT") return input(w);
-        if (key == "OUTPUT") return output(w);
-        if (key == "FUSE") return field(w);
-        if (key == "RESET" || key == "PRESET") return special_row(w);
-        if (key == "POWERDOWN") return powerdown(w);
-        if (key == "PART") {
+        if (k == "END") return in_mode_ ? end_mode() : end_device();
+        if (k == "MODE") return begin_mode(w);
+        if (k == "INPUT") return input(w);
+        if (k == "OUTPUT") return output(w);
+        if (k == "FUSE") return field(w);
+        if (k == "RESET" || k == "PRESET") return special_row(w);
+        if (k == "POWERDOWN") return powerdown(w);
+        if (k == "PART") {
             if (w.size() != 2) return fail("part takes one name");
             dev_.part = std::string(w[1]);
             return;
         }
         for (const Bound& b : kBounds) {
-            if (key != base::upper(b.key)) continue;
+            if (!base::same_name(k, b.key)) continue;
             int n = 0;
             if (w.size() != 2 || !number(w[1], n, b.max) || n < b.min)
                 return fail(std::string(b.key) + " takes one number from " + std::to_string(b.min) + " to " +
@@ -275,22 +299,26 @@ private:
         in_device_ = false;
     }
 
-    void check_pin(int line, int pin, const std::string& what, std::set<int>& used) {
+    // The checks take what a message names as a function that makes its
+    // text, called only for a fault: a sound library builds no message.
+    template <class What>
+    void check_pin(int line, int pin, const What& what, Used& used) {
         if (pin < 1 || pin > dev_.pins)
-            return fail_at(line, what + " pin " + std::to_string(pin) + " is not in the package");
-        if (!used.insert(pin).second) fail_at(line, "pin " + std::to_string(pin) + " used twice");
+            return fail_at(line, what() + " pin " + std::to_string(pin) + " is not in the package");
+        if (!take(used, pin)) fail_at(line, "pin " + std::to_string(pin) + " used twice");
     }
 
-    void check_column(int line, int column, std::set<int>& used) {
+    void check_column(int line, int column, Used& used) {
         if (column < 0 || column % 2 != 0 || column + 1 >= dev_.columns)
             return fail_at(line, "column " + std::to_string(column) + " is not an even column of the array");
-        if (!used.insert(column).second) fail_at(line, "column " + std::to_string(column) + " used twice");
+        if (!take(used, column)) fail_at(line, "column " + std::to_string(column) + " used twice");
     }
 
     // Pre: first and count bounded by kMaxFuses, so the sum cannot overflow.
-    void check_range(int line, const FuseRange& r, const std::string& what) {
+    template <class What>
+    void check_range(int line, const FuseRange& r, const What& what) {
         if (static_cast<long long>(r.first) + r.count > dev_.fuses)
-            fail_at(line, what + " lies outside the " + std::to_string(dev_.fuses) + " fuses");
+            fail_at(line, what() + " lies outside the " + std::to_string(dev_.fuses) + " fuses");
     }
 
     int line_of(const std::string& key) const {
@@ -299,10 +327,10 @@ private:
     }
 
     void check_fields() {
-        const std::string d = "device " + dev_.name + ": ";
         for (const auto& [name, r] : dev_.fields) {
             const auto it = lines_.fields.find(name);
-            check_range(it == lines_.fields.end() ? line_ : it->second, r, d + "fuse " + name);
+            check_range(it == lines_.fields.end() ? line_ : it->second, r,
+                        [&] { return "device " + dev_.name + ": fuse " + name; });
         }
     }
 
@@ -318,36 +346,42 @@ private:
                     return fail_at(begun, d + "a device with modes needs the fuse " + bit);
             return check_fields();
         }
-        std::set<int> pins, columns, rows;
+        // Pins are checked within the package, columns within the array,
+        // rows are fuse numbers: each fits its table.
+        Used pins(kMaxPins + 1), columns(kMaxColumns), rows(kMaxFuses);
         for (const char* key : {"power", "ground", "clock", "enable"}) {
             int p = 0;
             for (const Bound& b : kBounds)
                 if (std::string_view(b.key) == key) p = dev_.*b.field;
-            if (p != 0) check_pin(line_of(key), p, d + key, pins);
+            if (p != 0)
+                check_pin(
+                    line_of(key), p, [&] { return d + key; }, pins);
         }
         for (size_t i = 0; i < dev_.inputs.size(); ++i) {
             const InputPin& in = dev_.inputs[i];
             // The clock pin may feed the array as well (a 22V10's pin 1).
             if (in.pin != dev_.clock || dev_.clock == 0)
-                check_pin(lines_.inputs[i], in.pin, d + "input", pins);
+                check_pin(
+                    lines_.inputs[i], in.pin, [&] { return d + "input"; }, pins);
             check_column(lines_.inputs[i], in.column, columns);
         }
         check_special_rows(rows);
         for (size_t i = 0; i < dev_.outputs.size(); ++i) {
             const OutputCell& out = dev_.outputs[i];
             const int at = lines_.outputs[i];
-            const std::string o = d + "output " + std::to_string(out.pin) + ": ";
+            const auto o = [&] { return d + "output " + std::to_string(out.pin) + ": "; };
             check_pin(at, out.pin, o, pins);
             if (out.feedback >= 0) check_column(at, out.feedback, columns);
             check_cell_kind(at, out, o);
-            std::vector<int> cell_rows;
-            for (int r = out.first_row; r <= out.last_row; ++r) cell_rows.push_back(r);
-            if (out.oe_row >= 0) cell_rows.push_back(out.oe_row);
-            for (int row : cell_rows) {
-                if (row >= dev_.rows()) fail_at(at, o + "row " + std::to_string(row) + " is outside the map");
-                if (!rows.insert(row).second) fail_at(at, o + "row " + std::to_string(row) + " used twice");
-            }
-            for (const auto& [name, r] : out.fields) check_range(at, r, o + name);
+            // The OR's rows, then the enable row.
+            const auto check_row = [&](int row) {
+                if (row >= dev_.rows())
+                    fail_at(at, o() + "row " + std::to_string(row) + " is outside the map");
+                if (!take(rows, row)) fail_at(at, o() + "row " + std::to_string(row) + " used twice");
+            };
+            for (int r = out.first_row; r <= out.last_row; ++r) check_row(r);
+            if (out.oe_row >= 0) check_row(out.oe_row);
+            for (const auto& [name, r] : out.fields) check_range(at, r, [&] { return o() + name; });
         }
         check_fields();
         if (dev_.outputs.empty() && dev_.modes.empty()) fail(d + "no outputs");
@@ -356,23 +390,26 @@ private:
     // A register needs the clock and an enable: the device's enable pin or
     // a row of its own (never both); a configurable cell has a row, its two
     // mode fuses and its feedback.
-    void check_cell_kind(int at, const OutputCell& out, const std::string& o) {
+    template <class What>
+    void check_cell_kind(int at, const OutputCell& out, const What& o) {
         if (out.registered() && (dev_.clock == 0 || (dev_.enable == 0 && out.oe_row < 0)))
             return fail_at(
-                at, o + "a registered output needs the device's clock and enable pins (or the clock and "
+                at, o() +
+                        "a registered output needs the device's clock and enable pins (or the clock and "
                         "an enable row of its own)");
         if (out.registered() && dev_.enable != 0 && out.oe_row >= 0)
             return fail_at(at,
-                           o + "a registered output has no enable row where the device has an enable pin");
+                           o() + "a registered output has no enable row where the device has an enable pin");
         if (!out.configurable()) return;
         if (dev_.clock == 0 || out.oe_row < 0 || out.feedback < 0 || !out.fields.count("s0") ||
             !out.fields.count("s1"))
             fail_at(at,
-                    o + "a configurable cell needs the device's clock pin, an enable row, a feedback and the "
+                    o() +
+                        "a configurable cell needs the device's clock pin, an enable row, a feedback and the "
                         "fuses s0 and s1");
     }
 
-    void check_special_rows(std::set<int>& rows) {
+    void check_special_rows(Used& rows) {
         const std::string d = "device " + dev_.name + ": ";
         for (const auto& [row, what] :
              {std::pair{dev_.reset_row, "reset"}, std::pair{dev_.preset_row, "preset"}}) {
@@ -380,8 +417,7 @@ private:
             const int at = line_of(what);
             if (row >= dev_.rows())
                 fail_at(at, d + what + " row " + std::to_string(row) + " is outside the map");
-            if (!rows.insert(row).second)
-                fail_at(at, d + what + " row " + std::to_string(row) + " used twice");
+            if (!take(rows, row)) fail_at(at, d + what + " row " + std::to_string(row) + " used twice");
         }
         if (dev_.powerdown_pin != 0 && !dev_.input(dev_.powerdown_pin))
             fail_at(line_of("powerdown"),
@@ -400,6 +436,7 @@ private:
     int mode_line_ = 0;
     Library lib_;
     base::Error failed_;
+    std::vector<std::string_view> words_;  // of the line being read
 };
 
 }  // namespace

@@ -5,11 +5,16 @@
 // kit's JEDEC reader and writer.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/file_set.h"
 #include "base/result.h"
+#include "pld/jedec.h"
 #include "tova/design.h"
+#include "tova/files.h"
 #include "tova/vector_run.h"
 #include "tova/vectors.h"
 
@@ -31,5 +36,63 @@ std::vector<std::string> jedec_vectors(const Design& d, const VectorFile& vf, co
 // vectors were simulated on.
 base::Result<std::string> jedec_set_vectors(const std::string& jed, const std::string& file, const Design& d,
                                             const std::string& abs, const std::vector<std::string>& vectors);
+
+// The chip's vectors of a vector file one vector at a time, as
+// jedec_vectors() makes them. Pre: head's names are signals of d.
+class JedecLines {
+public:
+    JedecLines(const Design& d, const VectorFile& head);
+    // Appends v's lines, as simulated in r, to out, each of pins()
+    // characters: the preload first when r carries the registers.
+    void add(std::string& out, const Vector& v, const VectorResult& r) const;
+    // How many lines add() appends for r.
+    static size_t lines(const VectorResult& r) { return r.registers.empty() ? 1 : 2; }
+    size_t pins() const { return blank_.size(); }
+
+private:
+    std::string blank_;  // X on every pin, N on the power pins
+    int clock_pin_ = 0;
+    struct Column {
+        int pin;
+        bool active_low;
+    };
+    std::vector<Column> in_, out_;
+};
+
+// NAME.JED that takes new vectors, for vector files of any length: read in
+// chunks, its V fields counted and not kept, then written into a FileSet
+// with the vectors from a scratch file; byte for byte what
+// jedec_set_vectors() gives.
+class JedecTarget {
+public:
+    // Reads the file at path and checks it as jedec_set_vectors() does:
+    // its checksums, and that its map is d's (read from abs).
+    static base::Result<std::unique_ptr<JedecTarget>> read(const std::string& path, const Design& d,
+                                                           const std::string& abs);
+    JedecTarget(const JedecTarget&) = delete;
+    JedecTarget& operator=(const JedecTarget&) = delete;
+    ~JedecTarget();
+
+    // Refuses `count` vectors of `width` characters where the file would be
+    // larger than the kit reads.
+    base::Status check_size(size_t count, size_t width) const;
+    // Writes the file, with the `count` vectors of `width` characters held
+    // one after another in `vectors`, as file n of `set`.
+    base::Status write(base::FileSet& set, size_t n, Scratch& vectors, size_t count, size_t width) const;
+
+private:
+    struct Scan;
+    JedecTarget() = default;
+    // Whether the file's own V fields are `vectors`, read again from disk.
+    base::Result<bool> same_vectors(Scratch& vectors, size_t count, size_t width) const;
+
+    std::string path_;
+    int fd_ = -1;
+    uint64_t size_ = 0;       // the file's bytes
+    uint64_t etx_at_ = 0;     // where its ETX stands
+    unsigned sum_ = 0;        // the byte sum from STX to ETX
+    size_t old_vectors_ = 0;  // its V fields
+    pld::Jedec jed_;          // the file read without the text of its V fields
+};
 
 }  // namespace tova

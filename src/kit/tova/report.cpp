@@ -52,8 +52,12 @@ std::string report_title(const Simulation& s, const std::string& si_name) {
 }
 
 std::string report_summary(const Simulation& s) {
-    return std::to_string(s.results.size()) + " vectors, " + std::to_string(s.passed) + " passed, " +
-           std::to_string(s.failed) + " failed";
+    return report_summary(s.results.size(), s.passed, s.failed);
+}
+
+std::string report_summary(size_t vectors, int passed, int failed) {
+    return std::to_string(vectors) + " vectors, " + std::to_string(passed) + " passed, " +
+           std::to_string(failed) + " failed";
 }
 
 namespace {
@@ -88,10 +92,10 @@ std::string digits(size_t n, size_t cell) {
 }
 
 // "FAIL Q1 CY" within `room` characters: the names that fit, then "+N".
-std::string fail_text(const Simulation& s, const VectorResult& r, size_t room) {
+std::string fail_text(const std::vector<std::string>& outputs, const VectorResult& r, size_t room) {
     std::string t = "FAIL";
     for (size_t k = 0; k < r.failed.size(); ++k) {
-        const std::string name = " " + s.outputs[static_cast<size_t>(r.failed[k])];
+        const std::string name = " " + outputs[static_cast<size_t>(r.failed[k])];
         const std::string more = " +" + std::to_string(r.failed.size() - k);
         const bool last = k + 1 == r.failed.size();
         if (t.size() + name.size() + (last ? 0 : more.size()) > room) return t + more;
@@ -100,27 +104,54 @@ std::string fail_text(const Simulation& s, const VectorResult& r, size_t room) {
     return r.oscillated && t.size() + 13 <= room ? t + " (oscillates)" : t;
 }
 
-// The table for designs whose names do not fit across kWidth columns: the
-// names in a legend above, one character a value (inputs) or a value and
-// its marker (outputs) under the column digits.
-std::string compact_table(const Simulation& s) {
-    const size_t ni = s.inputs.size(), no = s.outputs.size();
-    const size_t iw = std::max<size_t>(ni, 6), ow = std::max<size_t>(2 * no, 8);
-    std::string t = legend("Inputs: ", s.inputs) + legend("Outputs:", s.outputs) + "\n";
-    t += "Vector  Line | " + pad_right("inputs", iw) + " | " + pad_right("expected", ow) + " | " +
-         pad_right("actual", ow) + " | Result\n";
-    t += "             | " + pad_right(digits(ni, 1), iw) + " | " + pad_right(digits(no, 2), ow) + " | " +
-         pad_right(digits(no, 2), ow) + " |\n";
-    const size_t used = 13 + 3 + iw + 3 + ow + 3 + ow + 2;
-    const size_t room = used < kWidth ? kWidth - used : 4;
-    for (size_t i = 0; i < s.results.size(); ++i) {
-        const VectorResult& r = s.results[i];
+// The compact table, for designs whose names do not fit across kWidth
+// columns: the names in a legend above, one character a value (inputs) or
+// a value and its marker (outputs) under the column digits.
+struct Compact {
+    size_t ni, no, iw, ow;
+    Compact(size_t inputs, size_t outputs)
+        : ni(inputs), no(outputs), iw(std::max<size_t>(ni, 6)), ow(std::max<size_t>(2 * no, 8)) {}
+    size_t room() const {
+        const size_t used = 13 + 3 + iw + 3 + ow + 3 + ow + 2;
+        return used < kWidth ? kWidth - used : 4;
+    }
+};
+
+}  // namespace
+
+TableWriter::TableWriter(std::vector<std::string> inputs, std::vector<std::string> outputs)
+    : inputs_(std::move(inputs)), outputs_(std::move(outputs)) {
+    const Group in{inputs_}, out{outputs_};
+    // "Vector  Line |" and the groups and "| Result" (with "FAIL" and a name).
+    compact_ = 14 + in.width() + 1 + 2 * out.width() + 8 + 6 > kWidth;
+}
+
+std::string TableWriter::head() const {
+    if (compact_) {
+        const Compact c(inputs_.size(), outputs_.size());
+        std::string t = legend("Inputs: ", inputs_) + legend("Outputs:", outputs_) + "\n";
+        t += "Vector  Line | " + pad_right("inputs", c.iw) + " | " + pad_right("expected", c.ow) + " | " +
+             pad_right("actual", c.ow) + " | Result\n";
+        t += "             | " + pad_right(digits(c.ni, 1), c.iw) + " | " + pad_right(digits(c.no, 2), c.ow) +
+             " | " + pad_right(digits(c.no, 2), c.ow) + " |\n";
+        return t;
+    }
+    const Group in{inputs_}, out{outputs_};
+    std::string t = "Vector  Line |" + in.head() + "|" + out.head() + "|" + out.head() + "| Result\n";
+    t += "             |" + std::string(in.width(), ' ') + "|" + pad_right(" expected", out.width()) + "|" +
+         pad_right(" actual", out.width()) + "|\n";
+    return t;
+}
+
+void TableWriter::row(std::string& t, size_t i, const VectorResult& r) const {
+    if (compact_) {
+        const Compact c(inputs_.size(), outputs_.size());
         number(t, i + 1, 6);
         number(t, static_cast<size_t>(r.line), 6);
-        t += " | " + pad_right(r.in, iw) + " | ";
+        t += " | " + pad_right(r.in, c.iw) + " | ";
         std::string e, a;
         size_t next = 0;
-        for (size_t o = 0; o < no; ++o) {
+        for (size_t o = 0; o < c.no; ++o) {
             e += r.expected[o];
             e += ' ';
             a += r.actual[o];
@@ -128,44 +159,36 @@ std::string compact_table(const Simulation& s) {
             if (mark) ++next;
             a += mark ? '*' : ' ';
         }
-        t += pad_right(e, ow) + " | " + pad_right(a, ow) + " | ";
-        t += r.pass() ? "pass" : fail_text(s, r, std::max<size_t>(room, 4));
+        t += pad_right(e, c.ow) + " | " + pad_right(a, c.ow) + " | ";
+        t += r.pass() ? "pass" : fail_text(outputs_, r, std::max<size_t>(c.room(), 4));
         t += '\n';
+        return;
     }
-    return t;
+    static const std::vector<int> none;
+    const Group in{inputs_}, out{outputs_};
+    number(t, i + 1, 6);
+    number(t, static_cast<size_t>(r.line), 6);
+    t += " |";
+    in.row(t, r.in, none);
+    t += '|';
+    out.row(t, r.expected, none);
+    t += '|';
+    out.row(t, r.actual, r.failed);
+    t += "| ";
+    if (r.pass()) {
+        t += "pass";
+    } else {
+        t += "FAIL";
+        for (int o : r.failed) t += " " + outputs_[o];
+        if (r.oscillated) t += " (oscillates)";
+    }
+    t += '\n';
 }
 
-}  // namespace
-
 std::string report_table(const Simulation& s) {
-    const Group in{s.inputs}, out{s.outputs};
-    // "Vector  Line |" and the groups and "| Result" (with "FAIL" and a name).
-    if (14 + in.width() + 1 + 2 * out.width() + 8 + 6 > kWidth) return compact_table(s);
-    const std::vector<int> none;
-    std::string t = "Vector  Line |" + in.head() + "|" + out.head() + "|" + out.head() + "| Result\n";
-    t += "             |" + std::string(in.width(), ' ') + "|" + pad_right(" expected", out.width()) + "|" +
-         pad_right(" actual", out.width()) + "|\n";
-    t.reserve(t.size() * (s.results.size() + 2));
-    for (size_t i = 0; i < s.results.size(); ++i) {
-        const VectorResult& r = s.results[i];
-        number(t, i + 1, 6);
-        number(t, static_cast<size_t>(r.line), 6);
-        t += " |";
-        in.row(t, r.in, none);
-        t += '|';
-        out.row(t, r.expected, none);
-        t += '|';
-        out.row(t, r.actual, r.failed);
-        t += "| ";
-        if (r.pass()) {
-            t += "pass";
-        } else {
-            t += "FAIL";
-            for (int o : r.failed) t += " " + s.outputs[o];
-            if (r.oscillated) t += " (oscillates)";
-        }
-        t += '\n';
-    }
+    const TableWriter w(s.inputs, s.outputs);
+    std::string t = w.head();
+    for (size_t i = 0; i < s.results.size(); ++i) w.row(t, i, s.results[i]);
     return t;
 }
 
@@ -191,46 +214,69 @@ std::string wave_cell(char prev, char v) {
 
 }  // namespace
 
-std::string report_waves(const Simulation& s, int width) {
-    size_t namew = 4;  // "FAIL"
-    for (const auto& n : s.inputs) namew = std::max(namew, n.size());
-    for (const auto& n : s.outputs) namew = std::max(namew, n.size());
-    namew += 2;
-    const size_t total = s.results.size();
-    const size_t per = std::max<size_t>(1, (static_cast<size_t>(std::max(width, 20)) - 1 - namew) / 4);
-    std::string w =
-        "Waveforms: 4 columns a vector; _ low, - high, / \\ edges, _/\\_ a clock pulse,\n"
-        "z disabled, x not driven, ? not settled; outputs as simulated, ^ under a failed vector.\n";
-    for (size_t from = 0; from < total || (total == 0 && from == 0); from += per) {
-        const size_t to = std::min(total, from + per);
-        std::string num = std::string(namew, ' ');
-        for (size_t i = from; i < to; ++i) {
-            const std::string n = std::to_string(i + 1);
-            num += (i % 5 == 0 && n.size() < 4) || i == from ? pad_right(n, 4) : "    ";
-        }
-        w += "\n" + num + "\n";
-        auto signal_row = [&](const std::string& name, size_t col, bool input) {
-            std::string l = pad_right(name, namew);
-            char prev =
-                from > 0 ? (input ? s.results[from - 1].in[col] : s.results[from - 1].actual[col]) : ' ';
-            for (size_t i = from; i < to; ++i) {
-                const char v = input ? s.results[i].in[col] : s.results[i].actual[col];
-                l += wave_cell(prev, v);
-                prev = v;
-            }
-            w += l + "\n";
-        };
-        for (size_t c = 0; c < s.inputs.size(); ++c) signal_row(s.inputs[c], c, true);
-        for (size_t c = 0; c < s.outputs.size(); ++c) signal_row(s.outputs[c], c, false);
-        std::string fail = pad_right("FAIL", namew);
-        bool any = false;
-        for (size_t i = from; i < to; ++i) {
-            any = any || !s.results[i].pass();
-            fail += s.results[i].pass() ? "    " : " ^^ ";
-        }
-        if (any) w += fail + "\n";
-        if (total == 0) break;
+WaveWriter::WaveWriter(std::vector<std::string> inputs, std::vector<std::string> outputs, int width)
+    : inputs_(std::move(inputs)), outputs_(std::move(outputs)) {
+    namew_ = 4;  // "FAIL"
+    for (const auto& n : inputs_) namew_ = std::max(namew_, n.size());
+    for (const auto& n : outputs_) namew_ = std::max(namew_, n.size());
+    namew_ += 2;
+    per_ = std::max<size_t>(1, (static_cast<size_t>(std::max(width, 20)) - 1 - namew_) / 4);
+}
+
+void WaveWriter::begin(std::string& w) const {
+    w += "Waveforms: 4 columns a vector; _ low, - high, / \\ edges, _/\\_ a clock pulse,\n"
+         "z disabled, x not driven, ? not settled; outputs as simulated, ^ under a failed vector.\n";
+}
+
+void WaveWriter::add(std::string& w, const VectorResult& r) {
+    held_.push_back({r.in, r.actual, r.pass()});
+    if (held_.size() == per_) block(w);
+}
+
+void WaveWriter::finish(std::string& w) {
+    if (!held_.empty() || from_ == 0) block(w);
+}
+
+// The held vectors (none only for a run of no vectors): their numbers, a
+// line a signal, the failed ones marked.
+void WaveWriter::block(std::string& w) {
+    const size_t from = from_, to = from_ + held_.size();
+    std::string num = std::string(namew_, ' ');
+    for (size_t i = from; i < to; ++i) {
+        const std::string n = std::to_string(i + 1);
+        num += (i % 5 == 0 && n.size() < 4) || i == from ? pad_right(n, 4) : "    ";
     }
+    w += "\n" + num + "\n";
+    auto signal_row = [&](const std::string& name, size_t col, bool input) {
+        std::string l = pad_right(name, namew_);
+        char prev = from > 0 ? (input ? prev_.in[col] : prev_.actual[col]) : ' ';
+        for (const Held& h : held_) {
+            const char v = input ? h.in[col] : h.actual[col];
+            l += wave_cell(prev, v);
+            prev = v;
+        }
+        w += l + "\n";
+    };
+    for (size_t c = 0; c < inputs_.size(); ++c) signal_row(inputs_[c], c, true);
+    for (size_t c = 0; c < outputs_.size(); ++c) signal_row(outputs_[c], c, false);
+    std::string fail = pad_right("FAIL", namew_);
+    bool any = false;
+    for (const Held& h : held_) {
+        any = any || !h.pass;
+        fail += h.pass ? "    " : " ^^ ";
+    }
+    if (any) w += fail + "\n";
+    if (!held_.empty()) prev_ = std::move(held_.back());
+    from_ = to;
+    held_.clear();
+}
+
+std::string report_waves(const Simulation& s, int width) {
+    WaveWriter ww(s.inputs, s.outputs, width);
+    std::string w;
+    ww.begin(w);
+    for (const VectorResult& r : s.results) ww.add(w, r);
+    ww.finish(w);
     return w;
 }
 

@@ -5,7 +5,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "base/file_io.h"
 #include "base/file_set.h"
@@ -83,12 +87,6 @@ int fail(std::ostream& err, const base::Error& d) {
     return kExitError;
 }
 
-base::Result<VectorFile> read_vectors(const std::string& si) {
-    auto text = base::read_whole(si, base::kMaxKitInput);
-    if (!text) return text.error();
-    return parse_vectors(*text, si);
-}
-
 // The design's NAME.EXT beside the vector file (NAME.GAL.EXT with --gal),
 // or an error that names the spellings tried and the option of KESL that
 // writes it.
@@ -133,33 +131,6 @@ base::Result<Design> load_jed(const Options& o, const std::string& program_dir, 
     return load_jed_design(found, device, lib);
 }
 
-// The results as the flags ask for them: table, waveforms, warnings, summary.
-std::string report_text(const Options& o, const Simulation& sim, const std::string& si_name,
-                        const std::string& warnings) {
-    std::string report = report_title(sim, si_name) + "\n";
-    if (!o.waves_only) report += report_table(sim) + "\n";
-    if (o.waves || o.waves_only) report += report_waves(sim) + "\n";
-    if (!warnings.empty()) report += warnings + "\n";
-    return report + report_summary(sim) + "\n";
-}
-
-// NAME.JED found, read and given the vectors, before anything is written.
-struct JedecOutput {
-    std::string path;
-    std::string text;
-};
-base::Result<JedecOutput> jedec_with_vectors(const std::string& si, const VectorFile& vf,
-                                             const std::string& dir, bool gal, const Design& design,
-                                             const Simulation& sim, const std::string& abs) {
-    auto path = design_file(si, vf, dir, gal, "JED", 'j');
-    if (!path) return path.error();
-    auto old = base::read_whole(*path, base::kMaxKitInput);
-    if (!old) return old.error();
-    auto edited = jedec_set_vectors(*old, *path, design, abs, jedec_vectors(design, vf, sim));
-    if (!edited) return edited.error();
-    return JedecOutput{*path, std::move(*edited)};
-}
-
 // NAME.SO beside the vector file, in the case of the vector file's extension.
 std::string so_path(const Options& o, const std::string& si, const std::string& dir,
                     const std::string& si_name) {
@@ -168,12 +139,65 @@ std::string so_path(const Options& o, const std::string& si, const std::string& 
     return dir + stem_of(si) + (o.gal ? (lower ? ".gal." : ".GAL.") : ".") + ext;
 }
 
+// The report's parts as the run makes them: the table, the waveforms and
+// the warnings each in a scratch file of its own (the order of the report
+// is not the order they come in), a vector at a time.
+struct ReportParts {
+    bool table = false, waves = false;
+    Scratch table_text, wave_text, warning_text;
+    std::string title;
+    std::string summary;
+
+    // The whole report (what report_text() made before), chunk by chunk.
+    base::Status each(const std::function<bool(std::string_view)>& f) {
+        if (!f(title + "\n")) return base::Ok{};
+        if (table) {
+            if (auto s = table_text.read_back(f); !s) return s;
+            if (!f("\n")) return base::Ok{};
+        }
+        if (waves) {
+            if (auto s = wave_text.read_back(f); !s) return s;
+            if (!f("\n")) return base::Ok{};
+        }
+        if (warning_text.size() > 0) {
+            if (auto s = warning_text.read_back(f); !s) return s;
+            if (!f("\n")) return base::Ok{};
+        }
+        f(summary + "\n");
+        return base::Ok{};
+    }
+};
+
+// Output written through a buffer to one file of a FileSet.
+struct SetWriter {
+    base::FileSet& set;
+    size_t n;
+    std::string buf;
+    base::Status status = base::Ok{};
+    bool put(std::string_view t) {
+        buf += t;
+        if (buf.size() >= 64 * 1024) flush();
+        return status.ok();
+    }
+    base::Status flush() {
+        if (status && !buf.empty()) status = set.write(n, buf);
+        buf.clear();
+        return status;
+    }
+};
+
 }  // namespace
 
 int run(const Options& o, const std::string& program_dir, std::ostream& out, std::ostream& err) {
     const std::string& si = o.si_path;
-    auto vf = read_vectors(si);
-    if (!vf) return fail(err, vf.error());
+    // The whole file is read once before anything else, as a check: its
+    // first fault comes before any other error, as when it was read whole.
+    base::Result<VectorFile> vf = base::Error{};
+    {
+        VectorReader check(si);
+        if (auto c = check.check(); !c) return fail(err, c.error());
+        vf = check.file();
+    }
     const std::string dir = dir_of(si);
     // With --gal the GAL's files of the design: NAME.GAL.ABS, NAME.GAL.JED.
     const std::string name = vf->design.text + (o.gal ? ".GAL" : "");
@@ -188,7 +212,7 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
             lock = std::move(*l);
         }
     }
-    std::string warnings;
+    std::string stale;
     base::Result<Design> design = base::Error{};
     std::string abs_path;
     if (names_jedec(vf->design.text)) {
@@ -200,7 +224,7 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
         auto abs = design_file(si, *vf, dir, o.gal, "ABS", 'a');
         if (!abs) return fail(err, abs.error());
         abs_path = *abs;
-        warnings = stale_warning(dir, vf->design.text, abs_path);
+        stale = stale_warning(dir, vf->design.text, abs_path);
         design = load(o, program_dir, abs_path);
     }
     if (!design) return fail(err, design.error());
@@ -209,34 +233,130 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
             err, base::Error{abs_path, 0, 0,
                              "holds a " + design->model.device + " map, not " + o.gal_device + ": compile " +
                                  upper(vf->design.text) + ".PLD with --gal=" + o.gal_device + " first"});
-    auto sim = simulate(*design, *vf, si);
-    if (!sim) return fail(err, sim.error());
-    for (const base::Error& w : sim->warnings) warnings += "warning: " + w.text() + "\n";
+    auto started = VectorRun::start(*design, *vf, si);
+    if (!started) return fail(err, started.error());
+    VectorRun& runner = **started;
 
+    // NAME.JED read before the vectors run, its faults told after them, as
+    // when it was read once they had all passed.
     const std::string si_name = si.substr(dir.size());
-    const std::string report = report_text(o, *sim, si_name, warnings);
-    JedecOutput jed;
-    if (o.jedec && sim->failed == 0) {
-        auto edited = jedec_with_vectors(si, *vf, dir, o.gal, *design, *sim, abs_path);
-        if (!edited) return fail(err, edited.error());
-        jed = std::move(*edited);
+    std::optional<base::Result<std::unique_ptr<JedecTarget>>> jed;
+    std::string jed_path;
+    if (o.jedec) {
+        auto path = design_file(si, *vf, dir, o.gal, "JED", 'j');
+        if (!path)
+            jed.emplace(path.error());
+        else
+            jed.emplace(JedecTarget::read(jed_path = *path, *design, abs_path));
+    }
+    const bool report_out = o.listing || o.view;
+    ReportParts parts;
+    parts.table = !o.waves_only;
+    parts.waves = o.waves || o.waves_only;
+    parts.title = report_title(Simulation{design->name, design->model.device, {}, {}, {}, {}, 0, 0}, si_name);
+    Scratch jed_vectors;
+    const bool want_jed = jed && *jed;
+    for (Scratch* sc : {&parts.table_text, &parts.wave_text, &parts.warning_text, &jed_vectors}) {
+        const bool needed =
+            sc == &parts.warning_text || (sc == &jed_vectors        ? want_jed
+                                          : sc == &parts.table_text ? report_out && parts.table
+                                                                    : report_out && parts.waves);
+        if (needed)
+            if (auto c = sc->create(dir); !c) return fail(err, c.error());
+    }
+    parts.warning_text.write(stale);
+
+    std::vector<std::string> inputs, outputs;
+    for (const Name& n : vf->inputs) inputs.push_back(n.text);
+    for (const Name& n : vf->outputs) outputs.push_back(n.text);
+    const TableWriter table(inputs, outputs);
+    WaveWriter waves(inputs, outputs);
+    const std::optional<JedecLines> lines =
+        want_jed ? std::optional<JedecLines>(std::in_place, *design, *vf) : std::nullopt;
+    std::string text, wave_text, jed_text;
+    if (parts.table_text.is_open()) parts.table_text.write(table.head());
+    if (parts.wave_text.is_open()) {
+        waves.begin(wave_text);
+        parts.wave_text.write(wave_text);
+    }
+    size_t jed_count = 0;
+    {
+        VectorReader reader(si);
+        if (auto h = reader.head(); !h) return fail(err, h.error());
+        Vector v;
+        std::vector<base::Error> warned;
+        for (;;) {
+            auto more = reader.next(v);
+            if (!more) return fail(err, more.error());
+            if (!*more) break;
+            auto r = runner.step(v, warned);
+            if (!r) return fail(err, r.error());
+            const VectorResult& res = **r;
+            if (parts.table_text.is_open()) {
+                text.clear();
+                table.row(text, runner.count() - 1, res);
+                parts.table_text.write(text);
+            }
+            if (parts.wave_text.is_open()) {
+                wave_text.clear();
+                waves.add(wave_text, res);
+                parts.wave_text.write(wave_text);
+            }
+            for (const base::Error& w : warned) parts.warning_text.write("warning: " + w.text() + "\n");
+            warned.clear();
+            // A failed vector keeps NAME.JED as it is: no more vectors for it.
+            if (lines && runner.failed() == 0) {
+                jed_text.clear();
+                lines->add(jed_text, v, res);
+                jed_vectors.write(jed_text);
+                jed_count += JedecLines::lines(res);
+            }
+        }
+    }
+    if (parts.wave_text.is_open()) {
+        wave_text.clear();
+        waves.finish(wave_text);
+        parts.wave_text.write(wave_text);
+    }
+    parts.summary = report_summary(runner.count(), runner.passed(), runner.failed());
+
+    const bool write_jed = o.jedec && runner.failed() == 0;
+    if (write_jed) {
+        if (!*jed) return fail(err, jed->error());
+        if (auto s = (**jed)->check_size(jed_count, lines->pins()); !s) return fail(err, s.error());
     }
     // NAME.SO and NAME.JED replaced together or not at all.
-    base::FileSet outputs;
+    base::FileSet outputs_set;
     if (o.listing) {
-        if (auto w = outputs.add(so_path(o, si, dir, si_name), report); !w) return fail(err, w.error());
+        auto n = outputs_set.open(so_path(o, si, dir, si_name));
+        if (!n) return fail(err, n.error());
+        SetWriter w{outputs_set, *n, {}};
+        if (auto s = parts.each([&](std::string_view t) { return w.put(t); }); !s)
+            return fail(err, s.error());
+        if (auto s = w.flush(); !s) return fail(err, s.error());
     }
-    if (!jed.path.empty()) {
-        if (auto w = outputs.add(jed.path, jed.text); !w) return fail(err, w.error());
+    if (write_jed) {
+        auto n = outputs_set.open(jed_path);
+        if (!n) return fail(err, n.error());
+        if (auto s = (**jed)->write(outputs_set, *n, jed_vectors, jed_count, lines->pins()); !s)
+            return fail(err, s.error());
     }
-    if (auto w = outputs.commit(); !w) return fail(err, w.error());
+    if (auto w = outputs_set.commit(); !w) return fail(err, w.error());
 
-    err << warnings;
-    out << (o.view ? report : report_summary(*sim) + "\n");
-    if (o.jedec && sim->failed > 0)
+    if (auto s =
+            parts.warning_text.read_back([&](std::string_view t) { return static_cast<bool>(err << t); });
+        !s)
+        return fail(err, s.error());
+    if (o.view) {
+        if (auto s = parts.each([&](std::string_view t) { return static_cast<bool>(out << t); }); !s)
+            return fail(err, s.error());
+    } else {
+        out << parts.summary << "\n";
+    }
+    if (o.jedec && runner.failed() > 0)
         out << upper(name) << ".JED not changed: a programmer must not test a chip against failing vectors\n";
     out.flush();
-    return sim->failed == 0 ? kExitPass : kExitFail;
+    return runner.failed() == 0 ? kExitPass : kExitFail;
 }
 
 }  // namespace tova

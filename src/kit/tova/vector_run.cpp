@@ -57,14 +57,31 @@ base::Result<Bound> bind(const Design& d, const VectorFile& vf, const std::strin
     return b;
 }
 
-struct Runner {
+}  // namespace
+
+struct VectorRun::Impl {
     const Design& d;
-    const Bound& b;
+    Bound b;
     const std::string& file;
     Sim sim;
-    Simulation out;
+    VectorResult r;
+    std::vector<base::Error>* warnings = nullptr;
+    int passed = 0, failed = 0;
+    size_t count = 0;
+    bool any_undriven = false, has_regs = false;
     std::set<std::pair<const Signal*, const Signal*>> warned;  // (input, output)
     std::map<const Signal*, size_t> warned_outputs;  // per input, once all are warned it is not probed
+
+    Impl(const Design& design, Bound bound, const std::string& f)
+        : d(design), b(std::move(bound)), file(f), sim(design.model) {
+        // Registers start at 0 as the design names them.
+        for (const Signal& s : d.signals) {
+            const int cell = d.model.cell_of_pin(s.pin);
+            if (s.output && cell >= 0 && d.model.cells[cell].registered) sim.preload(cell, s.active_low);
+        }
+        any_undriven = !b.undriven.empty();
+        for (const Cell& c : d.model.cells) has_regs = has_regs || c.registered;
+    }
 
     std::vector<PinDrive> drives(const std::string& in, const Signal* flip) const {
         std::vector<PinDrive> v;
@@ -109,14 +126,14 @@ struct Runner {
             for (size_t o = 0; o < alt.size(); ++o) {
                 if (alt[o] == actual[o] || !warned.insert({in, b.out[o]}).second) continue;
                 ++warned_outputs[in];
-                out.warnings.push_back(base::Error{
+                warnings->push_back(base::Error{
                     file, v.line, 0,
                     b.out[o]->name + " depends on " + in->name + ", which is not driven (taken as 0)"});
             }
         }
     }
 
-    base::Result<bool> preload(const Vector& v) {
+    base::Status preload(const Vector& v) {
         for (const Preset& p : v.preload) {
             const Signal* s = d.find(p.reg.text);
             const int cell = s ? d.model.cell_of_pin(s->pin) : -1;
@@ -125,62 +142,81 @@ struct Runner {
                                    p.reg.text + " is not a registered output of " + d.name};
             sim.preload(cell, p.value != s->active_low);
         }
-        return true;
+        return base::Ok{};
     }
 
-    base::Result<bool> run(const VectorFile& vf) {
-        // Registers start at 0 as the design names them.
-        for (const Signal& s : d.signals) {
-            const int cell = d.model.cell_of_pin(s.pin);
-            if (s.output && cell >= 0 && d.model.cells[cell].registered) sim.preload(cell, s.active_low);
+    base::Status step(const Vector& v) {
+        if (auto p = preload(v); !p) return p;
+        r.line = v.line;
+        r.in = v.in;
+        r.expected = v.out;
+        r.actual.clear();
+        r.failed.clear();
+        r.oscillated = false;
+        r.registers.clear();
+        if (!v.preload.empty() || (has_regs && count == 0))
+            for (size_t c = 0; c < d.model.cells.size(); ++c)
+                if (d.model.cells[c].registered)
+                    r.registers.emplace_back(d.model.cells[c].pin, sim.reg(static_cast<int>(c)));
+        const bool probe = any_undriven || v.in.find('X') != std::string::npos;
+        std::optional<Sim> before;
+        if (probe) before.emplace(sim);
+        if (!sim.step(drives(v.in, nullptr))) {
+            r.oscillated = true;
+            r.actual = read(sim);
+            for (int pin : sim.unsettled())
+                for (size_t o = 0; o < b.out.size(); ++o)
+                    if (b.out[o]->pin == pin) r.actual[o] = '?';
+            warnings->push_back(
+                base::Error{file, v.line, 0, "the outputs do not settle: a feedback loop oscillates"});
+        } else {
+            r.actual = read(sim);
+            if (probe) check_undriven(*before, v, r.actual);
         }
-        const bool any_undriven = !b.undriven.empty();
-        bool has_regs = false;
-        for (const Cell& c : d.model.cells) has_regs = has_regs || c.registered;
-        for (const Vector& v : vf.vectors) {
-            if (auto p = preload(v); !p) return p.error();
-            VectorResult r{v.line, v.in, v.out, "", {}, false, {}};
-            if (!v.preload.empty() || (has_regs && out.results.empty()))
-                for (size_t c = 0; c < d.model.cells.size(); ++c)
-                    if (d.model.cells[c].registered)
-                        r.registers.emplace_back(d.model.cells[c].pin, sim.reg(static_cast<int>(c)));
-            const bool probe = any_undriven || v.in.find('X') != std::string::npos;
-            std::optional<Sim> before;
-            if (probe) before.emplace(sim);
-            if (!sim.step(drives(v.in, nullptr))) {
-                r.oscillated = true;
-                r.actual = read(sim);
-                for (int pin : sim.unsettled())
-                    for (size_t o = 0; o < b.out.size(); ++o)
-                        if (b.out[o]->pin == pin) r.actual[o] = '?';
-                out.warnings.push_back(
-                    base::Error{file, v.line, 0, "the outputs do not settle: a feedback loop oscillates"});
-            } else {
-                r.actual = read(sim);
-                if (probe) check_undriven(*before, v, r.actual);
-            }
-            for (size_t o = 0; o < r.expected.size(); ++o)
-                if (r.expected[o] != 'X' && r.expected[o] != r.actual[o])
-                    r.failed.push_back(static_cast<int>(o));
-            (r.pass() ? out.passed : out.failed)++;
-            out.results.push_back(std::move(r));
-        }
-        return true;
+        for (size_t o = 0; o < r.expected.size(); ++o)
+            if (r.expected[o] != 'X' && r.expected[o] != r.actual[o]) r.failed.push_back(static_cast<int>(o));
+        (r.pass() ? passed : failed)++;
+        ++count;
+        return base::Ok{};
     }
 };
 
-}  // namespace
+VectorRun::VectorRun(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+VectorRun::~VectorRun() = default;
+
+base::Result<std::unique_ptr<VectorRun>> VectorRun::start(const Design& d, const VectorFile& head,
+                                                          const std::string& file) {
+    auto b = bind(d, head, file);
+    if (!b) return b.error();
+    return std::unique_ptr<VectorRun>(new VectorRun(std::make_unique<Impl>(d, std::move(*b), file)));
+}
+
+base::Result<const VectorResult*> VectorRun::step(const Vector& v, std::vector<base::Error>& warnings) {
+    impl_->warnings = &warnings;
+    if (auto s = impl_->step(v); !s) return s.error();
+    return &impl_->r;
+}
+
+int VectorRun::passed() const { return impl_->passed; }
+int VectorRun::failed() const { return impl_->failed; }
+size_t VectorRun::count() const { return impl_->count; }
 
 base::Result<Simulation> simulate(const Design& d, const VectorFile& vf, const std::string& file) {
-    auto b = bind(d, vf, file);
-    if (!b) return b.error();
-    Runner r{d, *b, file, Sim(d.model), {}, {}, {}};
-    r.out.design = d.name;
-    r.out.device = d.model.device;
-    for (const Name& n : vf.inputs) r.out.inputs.push_back(n.text);
-    for (const Name& n : vf.outputs) r.out.outputs.push_back(n.text);
-    if (auto ok = r.run(vf); !ok) return ok.error();
-    return std::move(r.out);
+    auto run = VectorRun::start(d, vf, file);
+    if (!run) return run.error();
+    Simulation out;
+    out.design = d.name;
+    out.device = d.model.device;
+    for (const Name& n : vf.inputs) out.inputs.push_back(n.text);
+    for (const Name& n : vf.outputs) out.outputs.push_back(n.text);
+    for (const Vector& v : vf.vectors) {
+        auto r = (*run)->step(v, out.warnings);
+        if (!r) return r.error();
+        out.results.push_back(**r);
+    }
+    out.passed = (*run)->passed();
+    out.failed = (*run)->failed();
+    return out;
 }
 
 }  // namespace tova

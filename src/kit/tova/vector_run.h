@@ -2,6 +2,7 @@
 // pins, every vector stepped through the simulator and compared.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,5 +42,28 @@ struct Simulation {
 // Errors (a name that is no signal, an output driven as an input, a
 // preload of no register) carry `file` and the line of the fault.
 base::Result<Simulation> simulate(const Design& d, const VectorFile& vf, const std::string& file);
+
+// The same a vector at a time, keeping nothing of the vectors run: what
+// simulate() does over its vector file, for files of any length.
+class VectorRun {
+public:
+    // Binds the columns of `head` (a vector file's head: its vectors are
+    // not looked at) to d's signals. Pre: d and file outlive the run.
+    static base::Result<std::unique_ptr<VectorRun>> start(const Design& d, const VectorFile& head,
+                                                          const std::string& file);
+    ~VectorRun();
+
+    // Runs v after the vectors before it: its result, valid until the next
+    // call; warnings about it are appended to `warnings`.
+    base::Result<const VectorResult*> step(const Vector& v, std::vector<base::Error>& warnings);
+    int passed() const;
+    int failed() const;
+    size_t count() const;
+
+private:
+    struct Impl;
+    explicit VectorRun(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace tova

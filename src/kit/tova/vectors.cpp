@@ -4,9 +4,12 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "base/file_io.h"
 #include "pld/abs_file.h"
+#include "tova/files.h"
 
 namespace tova {
 
@@ -41,10 +44,18 @@ std::string shown(char c) {
     return buf;
 }
 
-class Parser {
+}  // namespace
+
+class VectorReader::Parser {
 public:
-    Parser(std::string_view text, const std::string& file) : text_(text), file_(file) {}
-    base::Result<VectorFile> run();
+    explicit Parser(const std::string& file) : file_(file) {}
+    explicit Parser(std::string_view text, const std::string& file) : lines_(text), file_(file) {}
+    base::Status open() { return lines_.open(file_, base::kMaxKitInput); }
+    base::Status head();
+    base::Result<bool> next(Vector& v);
+    void drain() { lines_.drain(); }
+    const std::optional<base::Error>& read_error() const { return lines_.error(); }
+    const VectorFile& file() const { return vf_; }
 
 private:
     // An empty file still names its line 1, where an editor can go.
@@ -56,16 +67,20 @@ private:
     std::string header(Line& l, std::string_view kw);
     std::string order(Line& l);
     std::string preload(Line& l);
-    std::string vector(Line& l);
+    std::string vector(Line& l, Vector& v);
+    // The next line, comment cut off, that holds more than blanks; false at
+    // the end of the file or a read error.
+    bool line(Line& l);
 
-    std::string_view text_;
-    const std::string& file_;
+    LineReader lines_;
+    std::string file_;
     int line_ = 0;
     VectorFile vf_;
     std::vector<Preset> pending_;
+    enum { Head, Body, Done } part_ = Head;
 };
 
-std::string Parser::name(Line& l, Name& out) const {
+std::string VectorReader::Parser::name(Line& l, Name& out) const {
     l.skip();
     if (l.at >= l.s.size()) return "a signal name is missing";
     if (!name_start(l.s[l.at])) return shown(l.s[l.at]) + " cannot start a signal name";
@@ -76,7 +91,7 @@ std::string Parser::name(Line& l, Name& out) const {
     return "";
 }
 
-std::string Parser::order(Line& l) {
+std::string VectorReader::Parser::order(Line& l) {
     if (vf_.order_line != 0)
         return "a second ORDER line (the first is line " + std::to_string(vf_.order_line) + ")";
     vf_.order_line = line_;
@@ -102,7 +117,7 @@ std::string Parser::order(Line& l) {
     return "";
 }
 
-std::string Parser::preload(Line& l) {
+std::string VectorReader::Parser::preload(Line& l) {
     if (l.end()) return "PRELOAD names no register";
     while (!l.end()) {
         Preset p;
@@ -120,8 +135,7 @@ std::string Parser::preload(Line& l) {
     return "";
 }
 
-std::string Parser::vector(Line& l) {
-    Vector v;
+std::string VectorReader::Parser::vector(Line& l, Vector& v) {
     v.line = line_;
     const size_t nin = vf_.inputs.size(), nout = vf_.outputs.size();
     bool bar = false;
@@ -158,11 +172,10 @@ std::string Parser::vector(Line& l) {
     v.out = values.substr(nin);
     v.preload = std::move(pending_);
     pending_.clear();
-    vf_.vectors.push_back(std::move(v));
     return "";
 }
 
-std::string Parser::header(Line& l, std::string_view kw) {
+std::string VectorReader::Parser::header(Line& l, std::string_view kw) {
     if (kw == "DESIGN") {
         if (!vf_.design.text.empty()) return "a second DESIGN line";
         if (std::string e = name(l, vf_.design); !e.empty()) return "DESIGN: " + e;
@@ -191,56 +204,105 @@ std::string Parser::header(Line& l, std::string_view kw) {
     return std::string(kw) + " is not a statement here (DESIGN, DEVICE, ORDER, PRELOAD or VECTORS)";
 }
 
-base::Result<VectorFile> Parser::run() {
-    enum { Head, Body, Done } part = Head;
-    // A byte-order mark, as some editors write one, is no text.
-    size_t pos = text_.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    while (pos < text_.size()) {
-        size_t eol = text_.find('\n', pos);
-        if (eol == std::string_view::npos) eol = text_.size();
-        std::string_view s = text_.substr(pos, eol - pos);
-        pos = eol + 1;
+bool VectorReader::Parser::line(Line& l) {
+    std::string_view s;
+    while (lines_.next(s)) {
         ++line_;
         if (size_t semi = s.find(';'); semi != std::string_view::npos) s = s.substr(0, semi);
-        Line l{s};
-        if (l.end()) continue;
-        if (part == Done) return fail("text after END");
-        const size_t mark = l.at;
+        l = Line{s};
+        if (!l.end()) return true;
+    }
+    return false;
+}
+
+base::Status VectorReader::Parser::head() {
+    Line l;
+    while (line(l)) {
+        const std::string_view s = l.s;
         const std::string kw = name_start(s[l.at]) ? upper(l.word()) : "";
         std::string e;
-        if (part == Head) {
-            if (kw == "VECTORS") {
-                if (vf_.design.text.empty()) return fail("VECTORS before a DESIGN line");
-                if (vf_.order_line == 0)
-                    return fail("no ORDER line: name the inputs, then '|', then the outputs");
-                if (!l.end()) return fail("VECTORS takes nothing after it");
-                part = Body;
-                continue;
-            }
-            if (kw == "END") return fail("END before VECTORS");
-            e = header(l, kw);
-        } else if (kw == "END") {
+        if (kw == "VECTORS") {
+            if (vf_.design.text.empty()) return fail("VECTORS before a DESIGN line");
+            if (vf_.order_line == 0)
+                return fail("no ORDER line: name the inputs, then '|', then the outputs");
+            if (!l.end()) return fail("VECTORS takes nothing after it");
+            part_ = Body;
+            return base::Ok{};
+        }
+        if (kw == "END") return fail("END before VECTORS");
+        e = header(l, kw);
+        if (!e.empty()) return fail(e);
+    }
+    if (lines_.error()) return *lines_.error();
+    return fail(vf_.design.text.empty() ? "no DESIGN line" : "no VECTORS line");
+}
+
+base::Result<bool> VectorReader::Parser::next(Vector& v) {
+    Line l;
+    while (line(l)) {
+        if (part_ == Done) return fail("text after END");
+        const size_t mark = l.at;
+        const std::string kw = name_start(l.s[l.at]) ? upper(l.word()) : "";
+        std::string e;
+        if (kw == "END") {
             if (!l.end()) return fail("END takes nothing after it");
             if (!pending_.empty()) return fail("PRELOAD after the last vector");
-            part = Done;
+            part_ = Done;
             continue;
-        } else if (kw == "PRELOAD") {
+        }
+        if (kw == "PRELOAD") {
             e = preload(l);
         } else {
             l.at = mark;
-            e = vector(l);
+            e = vector(l, v);
+            if (e.empty()) return true;
         }
         if (!e.empty()) return fail(e);
     }
-    if (part == Head) return fail(vf_.design.text.empty() ? "no DESIGN line" : "no VECTORS line");
-    if (part == Body) return fail("no END after the vectors");
-    return std::move(vf_);
+    if (lines_.error()) return *lines_.error();
+    if (part_ == Body) return fail("no END after the vectors");
+    return false;
 }
 
-}  // namespace
+VectorReader::VectorReader(const std::string& file) : p_(std::make_unique<Parser>(file)) {}
+VectorReader::VectorReader(std::string_view text, const std::string& file)
+    : p_(std::make_unique<Parser>(text, file)), memory_(true) {}
+VectorReader::~VectorReader() = default;
+
+base::Status VectorReader::head() {
+    if (!memory_)
+        if (auto o = p_->open(); !o) return o;
+    return p_->head();
+}
+
+base::Result<bool> VectorReader::next(Vector& v) { return p_->next(v); }
+
+const VectorFile& VectorReader::file() const { return p_->file(); }
+
+base::Status VectorReader::check() {
+    base::Status s = head();
+    Vector v;
+    base::Result<bool> more = true;
+    if (s)
+        while ((more = next(v)) && *more) count_++;
+    if (s && more) return s;
+    // A read error further on is what read_whole would have said first.
+    p_->drain();
+    if (p_->read_error()) return *p_->read_error();
+    return s ? more.error() : s.error();
+}
 
 base::Result<VectorFile> parse_vectors(std::string_view text, const std::string& file) {
-    return Parser(text, file).run();
+    VectorReader r(text, file);
+    if (auto h = r.head(); !h) return h.error();
+    VectorFile vf = r.file();
+    for (;;) {
+        Vector v;
+        auto more = r.next(v);
+        if (!more) return more.error();
+        if (!*more) return vf;
+        vf.vectors.push_back(std::move(v));
+    }
 }
 
 }  // namespace tova

@@ -16,6 +16,7 @@
 // stand where ORDER has it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,40 @@ struct VectorFile {
 
 // Pre: `file` is the name messages give (the path as the user typed it).
 base::Result<VectorFile> parse_vectors(std::string_view text, const std::string& file);
+
+// A vector file read a vector at a time: the memory it takes is that of a
+// line, however many vectors the file holds. Its errors are those of
+// parse_vectors, found as the reading reaches them.
+class VectorReader {
+public:
+    // The file at path (named so in messages), read from disk.
+    explicit VectorReader(const std::string& path);
+    // A text in memory, named file in messages.
+    VectorReader(std::string_view text, const std::string& file);
+    VectorReader(const VectorReader&) = delete;
+    VectorReader& operator=(const VectorReader&) = delete;
+    ~VectorReader();
+
+    // Reads everything before the vectors: file() then holds it, its
+    // `vectors` empty.
+    base::Status head();
+    const VectorFile& file() const;
+    // After head(): the next vector into v and true, or false when the file
+    // has ended whole (END, nothing after it).
+    base::Result<bool> next(Vector& v);
+
+    // head() and every vector read, none kept: the file's first fault, as
+    // parse_vectors gives it (a read error wins, as it comes first there).
+    base::Status check();
+    // The vectors check() read.
+    size_t count() const { return count_; }
+
+private:
+    class Parser;
+    std::unique_ptr<Parser> p_;
+    bool memory_ = false;
+    size_t count_ = 0;
+};
 
 // Upper case, for names compared without regard to case.
 using base::upper;
