@@ -1,6 +1,7 @@
 // KESL --from-jed on maps made here from the library's layout: a GAL term
-// whose PTD fuse is 0 is read as unused, and an ATF22V10C map whose
-// power-down fuse is on is refused, since no design can say it.
+// whose PTD fuse is 0 is read as unused, a register that a term reads is
+// kept, and an ATF22V10C map whose power-down fuse is on is refused, since
+// no design can say it.
 #include <gtest/gtest.h>
 
 #include "kesl/from_jed.h"
@@ -54,10 +55,8 @@ TEST(FromJed, TermsDisabledByTheirPtdFuseAreUnused) {
         std::vector<int> disabled;
         std::string eqs;
     } cases[] = {
-        {{}, "P19 = P2 # P3; P19.OE = P4; "},
-        {{2}, "P19 = P2; P19.OE = P4; "},
-        {{1, 2}, "P19 = 0; P19.OE = P4; "},
-        {{0}, ""},  // never enabled: the pin is no output
+        {{}, "P19 = P2 # P3; P19.OE = P4; "},  {{2}, "P19 = P2; P19.OE = P4; "},
+        {{1, 2}, "P19 = 0; P19.OE = P4; "},    {{0}, ""},  // never enabled: the pin is no output
         {{9}, "P19 = P2 # P3; P19.OE = P4; "},
     };
     for (const auto& c : cases) {
@@ -72,6 +71,29 @@ TEST(FromJed, TermsDisabledByTheirPtdFuseAreUnused) {
         ASSERT_TRUE(text) << text.error().text();
         EXPECT_EQ(equations(*text), c.eqs) << c.disabled.size() << " rows disabled";
     }
+}
+
+// A 22V10 register whose sum is empty and which is never enabled still
+// feeds the array its flip-flop: kept where a used term reads it, so that
+// the read back does not take its feedback for an input pin.
+TEST(FromJed, AnUnusedRegisterThatATermReadsIsKept) {
+    const pld::Device& gal = *library().find("G22V10");
+    std::vector<pld::GalCell> cells(gal.outputs.size(), {false, false});
+    cells[0] = {true, false};  // pin 23 combinational, active high
+    pld::Jedec jed;
+    jed.fuses = pld::FuseMap(gal.fuses);
+    pld::gal_program(gal, gal, cells, "", jed.fuses);
+    row(jed.fuses, gal, 1, {});  // pin 23 always enabled
+    const pld::OutputCell& q = gal.outputs.back();
+    ASSERT_EQ(q.pin, 14);
+    row(jed.fuses, gal, 2, {q.feedback});  // the flip-flop's /Q: the pin's level inverted
+    const auto text = kesl::design_from_map(gal, jed, "T.JED");
+    ASSERT_TRUE(text) << text.error().text();
+    EXPECT_EQ(equations(*text), "P23 = !P14; P14 := 0; P14.OE = 0; ");
+    row(jed.fuses, gal, 2, {gal.input(2)->column});  // no term reads it: unused
+    const auto unread = kesl::design_from_map(gal, jed, "T.JED");
+    ASSERT_TRUE(unread) << unread.error().text();
+    EXPECT_EQ(equations(*unread), "P23 = P2; ");
 }
 
 TEST(FromJed, AnAtf22v10MapWithItsPowerDownFuseOnIsRefused) {

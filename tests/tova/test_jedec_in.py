@@ -131,6 +131,15 @@ def main():
             (next(r for r in range(64) if all(rows[r])), "different"),              # pin 19's enable
             (next(r for r in range(64) if any(rows[r]) and not all(rows[r])), "different"),  # a term of a sum
             (next(r for r in range(64) if not any(rows[r])), "equal"))]              # an unused row
+        # A simple-mode map's centre cell has no input path: its AC1 does not
+        # change what the part does, as jedutil reads it too.
+        write(os.path.join(tmp, "CENTRE.PLD"), "TITLE centre\nDEVICE G16V8\nPINS\nA = 2\nB = 3\nY = 15\n"
+              "Z = 16\nEQUATIONS\nY = A & B\nZ = A # B\nEND\n")
+        check(run([kesl, "-j", "CENTRE"], tmp).returncode == 0, "CENTRE: KESL failed")
+        centre_ac1 = int(re.search(r"mode simple.*?output\s+15 .*?ac1=(\d+)",
+                                   read(os.path.join(kit, "ZRM.DL")), re.S).group(1))
+        centre_flip = len(flips)
+        flips.append(("CENTRE.JED", "G16V8", centre_ac1, "equal"))
         flips += ptd_flips
         for i, (src, dev, fuse, want) in enumerate(flips):
             flip = "FLIP%d.JED" % i
@@ -145,6 +154,9 @@ def main():
                 confirm(tova, tmp, dev, src, flip, r.stdout)
             if want == "error":
                 check("select none of its modes" in r.stderr, "flip %d: %s" % (fuse, r.stderr))
+
+        verify(os.path.join(tmp, "CENTRE.PLD"), os.path.join(tmp, "FLIP%d.JED" % centre_flip),
+               "CENTRE.JED with pin 15's AC1 flipped, under jedutil", failures)
 
         # The exhaustive limit, and the random fallback past it.
         r = run([tova, "--exhaustive-limit=10", "--compare", "P16R4", "DEMO.JED", "FLIP0.JED"], tmp)

@@ -324,8 +324,8 @@ TEST(RunTest, OptionJRefusesAJedecFileThatIsNotTheMapItSimulated) {
     EXPECT_EQ(pld::jedec_read(k.get("AND2.JED"), "AND2.JED")->vectors.size(), 4u);
 }
 
-// An absolute file that names one pin twice, or names the supply or
-// ground pin, describes no chip: refused, not simulated.
+// An absolute file that names one pin twice, names the supply or ground
+// pin, or gives a name no vector file can, is refused, not simulated.
 TEST(RunTest, AnAbsoluteFileWithImpossiblePinsIsRefused) {
     const struct {
         pld::AbsPin extra;
@@ -334,6 +334,15 @@ TEST(RunTest, AnAbsoluteFileWithImpossiblePinsIsRefused) {
         {{2, "A2", pld::PinUse::Input, false}, "AND2.ABS: A2: pin 2 is named twice"},
         {{20, "VCC", pld::PinUse::Input, false}, "AND2.ABS: VCC: pin 20 of P16L8 is the supply pin"},
         {{10, "GND", pld::PinUse::Input, false}, "AND2.ABS: GND: pin 10 of P16L8 is the ground pin"},
+        // Names no vector file can give: the vectors TOVA makes must read back.
+        {{4, "a", pld::PinUse::Input, false}, "AND2.ABS: a: pins 2 and 4 have the same name"},
+        {{4,
+          "H\xff"
+          "X",
+          pld::PinUse::Input, false},
+         "AND2.ABS: pin 4: 'H?X' is no signal name (a letter, then letters, digits and '_', at most 31)"},
+        {{4, "4X", pld::PinUse::Input, false},
+         "AND2.ABS: pin 4: '4X' is no signal name (a letter, then letters, digits and '_', at most 31)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

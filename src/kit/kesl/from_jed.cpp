@@ -96,7 +96,7 @@ struct Out {
     min::Cover sum;
     bool has_oe = false, oe_never = false;
     min::Cube oe;
-    bool idle = false;  // a register never loaded: used only where the array reads it
+    bool unused = false;
 };
 
 }  // namespace
@@ -142,33 +142,35 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
             out.oe_never = !row_cube(*dev, jed.fuses, o.oe_row, vars, out.oe);
             out.has_oe = out.oe_never || out.oe.care != 0;
         }
-        // A combinational cell never driven is unused, its pin an input;
-        // one that drives the constant of an empty OR (through an enable
-        // row that can be true, or with none: a GAL's simple mode) is used.
-        // A register with an empty OR, its pin never driven or without an
-        // enable row of its own, is unused unless the array reads its
-        // state: decided below, once every row is read.
-        if (out.oe_never && !out.registered) continue;
-        out.idle = out.registered && out.sum.empty() && (out.oe_never || o.oe_row < 0);
+        // Unused: no term can be true and the pin is never driven (or,
+        // without an enable row, drives only the constant of an empty OR:
+        // a register, or a simple-mode centre cell, which is an output
+        // whatever its AC1; an enable row always true, or a simple-mode
+        // cell made an output by its AC1, drives it: used); or a
+        // combinational cell never driven, whose pin is then an input. A
+        // register never driven still feeds the array its state.
+        const bool idle = o.oe_row < 0 && (out.registered || o.feedback < 0);
+        out.unused = (out.sum.empty() && (out.oe_never || idle)) || (out.oe_never && !out.registered);
         outs.push_back(std::move(out));
     }
-    // The registers' asynchronous reset and synchronous preset terms, where
-    // they can be true.
-    std::vector<std::pair<const char*, min::Cube>> resets;
-    for (const auto& [row, name] : {std::pair{dev->reset_row, "AR"}, std::pair{dev->preset_row, "SP"}}) {
-        min::Cube c;
-        if (row >= 0 && row_cube(*dev, jed.fuses, row, vars, c)) resets.emplace_back(name, c);
-    }
+    // An unused register whose state a used term reads is kept: its
+    // feedback is the flip-flop, not the pin, and holds its state until a
+    // clock loads the empty OR.
     uint64_t read = 0;
     for (const Out& o : outs) {
+        if (o.unused) continue;
         for (const min::Cube& c : o.sum) read |= c.care;
-        if (!o.oe_never) read |= o.oe.care;
+        if (o.has_oe && !o.oe_never) read |= o.oe.care;
     }
-    for (const auto& r : resets) read |= r.second.care;
-    std::erase_if(outs, [&](const Out& o) {
+    for (int row : {dev->reset_row, dev->preset_row}) {
+        min::Cube c;
+        if (row >= 0 && row_cube(*dev, jed.fuses, row, vars, c)) read |= c.care;
+    }
+    for (Out& o : outs) {
         const auto v = vars.of_pin.find(o.pin);
-        return o.idle && (v == vars.of_pin.end() || !(read >> v->second & 1));
-    });
+        if (o.unused && o.registered && v != vars.of_pin.end() && (read >> v->second) & 1) o.unused = false;
+    }
+    std::erase_if(outs, [](const Out& o) { return o.unused; });
     const int nvars = static_cast<int>(vars.pin.size());
     min::Options opt;
     opt.level = min::Level::Heuristic;
@@ -187,11 +189,16 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
             eqs += "    P" + std::to_string(o.pin) +
                    ".OE = " + (o.oe_never ? "0" : text_of({o.oe}, vars, active_low)) + "\n";
     }
-    for (const auto& [name, c] : resets)
-        eqs += std::string("    ") + name + " = " + text_of({c}, vars, active_low) + "\n";
+    // The registers' asynchronous reset and synchronous preset terms, where
+    // they can be true.
+    for (const auto& [row, name] : {std::pair{dev->reset_row, "AR"}, std::pair{dev->preset_row, "SP"}}) {
+        min::Cube c;
+        if (row >= 0 && row_cube(*dev, jed.fuses, row, vars, c))
+            eqs += std::string("    ") + name + " = " + text_of({c}, vars, active_low) + "\n";
+    }
     // The pins the equations read that no output drives: inputs. Only
-    // these: a row never true may have named others before it was found
-    // so, and a pin declared without an equation would be driven.
+    // these: an unused cell's terms, or a row never true, may have named
+    // others, and a pin declared without an equation would be driven.
     std::string inputs;
     for (const auto& [pin, v] : vars.of_pin)
         if (!declared.count(pin) && (read >> v & 1))

@@ -54,9 +54,13 @@ base::Result<Device> gal_from_fuses(const Device& gal, const FuseMap& fuses) {
             if (field_bit(gal.fields, bit.c_str(), fuses) != v) match = false;
         if (!match) continue;
         std::vector<GalCell> cells;
-        for (const OutputCell& out : m.outputs)
-            cells.push_back(
-                {field_bit(out.fields, "ac1", fuses) == 1, field_bit(out.fields, "xor", fuses) == 0});
+        for (const OutputCell& out : m.outputs) {
+            // A simple-mode cell with no feedback (a 16V8's pins 15 and 16)
+            // has no input path: the part drives its OR whatever AC1 says.
+            const bool dedicated = m.mode == "simple" && out.feedback < 0;
+            cells.push_back({!dedicated && field_bit(out.fields, "ac1", fuses) == 1,
+                             field_bit(out.fields, "xor", fuses) == 0});
+        }
         return gal_configure(m, cells);
     }
     return base::Error{"", 0, 0, "the mode fuses of the " + gal.name + " map select none of its modes"};

@@ -2,7 +2,9 @@
 // fuse or two a cell (AC1, XOR) configure. A configured mode is a plain
 // Device, so that the fitter and the simulator need not know GALs:
 //  - simple mode: a cell is a combinational output of all its rows, always
-//    enabled, or (AC1 = 1) an input on its feedback column;
+//    enabled, or (AC1 = 1) an input on its feedback column; a cell with no
+//    feedback column (a 16V8's pins 15 and 16) is an output whatever its
+//    AC1, as a map is read;
 //  - complex mode: every cell combinational, its first row the enable term;
 //  - registered mode: a cell is a register (AC1 = 0) or (AC1 = 1) a
 //    combinational output whose first row is the enable term.

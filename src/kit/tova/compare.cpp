@@ -67,15 +67,13 @@ bool never_true(const Side& s, int row) {
 }
 
 // A cell no design uses: none on the pin, or every row of it never true,
-// its enable row too where it has one. A combinational cell without an
-// enable row (a GAL's simple mode) drives the constant of its empty OR:
-// used.
+// its enable row too where it has one.
 bool unused(const Side& s, int cell) {
     if (cell < 0) return true;
     const Cell& c = s.m->cells[cell];
     for (int r : c.rows)
         if (!never_true(s, r)) return false;
-    return c.oe_row < 0 ? c.registered : never_true(s, c.oe_row);
+    return c.oe_row < 0 || never_true(s, c.oe_row);
 }
 
 uint64_t next_random(uint64_t& s) {

@@ -1,10 +1,12 @@
 // A compiled design from its absolute file and the device library: the
 // device's array, columns and cells (src/pld) turned into a Model by the
 // fuses the compiler wrote, and the design's pin names and polarities.
+#include <cctype>
 #include <set>
 #include <string>
 
 #include "base/file_io.h"
+#include "base/text.h"
 #include "pld/abs_file.h"
 #include "pld/gal.h"
 #include "pld/library.h"
@@ -16,6 +18,22 @@ namespace tova {
 namespace {
 
 base::Error diag(const base::Error& e) { return base::Error{e.file, e.line, 0, e.message}; }
+
+bool is_signal_name(const std::string& n) {
+    if (n.empty() || n.size() > pld::kMaxNameLength || !std::isalpha(static_cast<unsigned char>(n[0])))
+        return false;
+    for (char c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// A name for a message: bytes that are not printable ASCII as '?', and at
+// most a line's worth.
+std::string shown_name(const std::string& n) {
+    std::string s;
+    for (size_t i = 0; i < n.size() && i < 40; ++i) s += n[i] >= 0x20 && n[i] < 0x7f ? n[i] : '?';
+    return n.size() > 40 ? s + "..." : s;
+}
 
 // Columns read input pins, the pins of combinational cells, or registers.
 std::string columns(const pld::Device& dev, Model& m) {
@@ -143,6 +161,18 @@ base::Result<Design> load_design(const std::string& abs_path, const std::string&
                                    (p.pin == dev->power ? "supply" : "ground") + " pin"};
         if (!taken.insert(p.pin).second)
             return base::Error{abs_path, 0, 0, p.name + ": pin " + std::to_string(p.pin) + " is named twice"};
+        // The names a vector file can give, as the compiler's are: a
+        // letter, then letters, digits and '_', each name once.
+        if (!is_signal_name(p.name))
+            return base::Error{abs_path, 0, 0,
+                               "pin " + std::to_string(p.pin) + ": '" + shown_name(p.name) +
+                                   "' is no signal name (a letter, then letters, digits and '_', at most " +
+                                   std::to_string(pld::kMaxNameLength) + ")"};
+        for (const Signal& s : d.signals)
+            if (base::same_name(s.name, p.name))
+                return base::Error{abs_path, 0, 0,
+                                   p.name + ": pins " + std::to_string(s.pin) + " and " +
+                                       std::to_string(p.pin) + " have the same name"};
         const pld::OutputCell* cell = dev->output(p.pin);
         if (p.pin < 1 || p.pin > dev->pins)
             return base::Error{abs_path, 0, 0,
