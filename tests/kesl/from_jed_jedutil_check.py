@@ -81,15 +81,15 @@ def sources(kit, tests):
 
 # Maps with cells that hold no term: a register loading 0 that another
 # output reads, as a PAL's and a G16V8's register and as a G22V10's never
-# enabled; a simple-mode output driving a constant; a cell never enabled
+# enabled; a simple-mode output driving a constant (its centre cells,
+# unused, drive theirs too); a cell never enabled
 # whose terms read pins nothing else reads (they are no inputs then).
 EMPTY_CELLS = [
     ("LOAD0", "TITLE t\nDEVICE P16R4\nPINS\nCLK = 1\nA = 2\n!OE = 11\nQ0 = 17\nQ1 = 16\nEQUATIONS\n"
      "Q0 := 0\nQ1 := A & !Q0\nEND\n"),
     ("HIDDEN0", "TITLE t\nDEVICE G22V10\nPINS\nCLK = 1\nA = 2\nQ = 23\nY = 22\nEQUATIONS\n"
      "Q := 0\nQ.OE = 0\nY = Q & A\nEND\n"),
-    ("CONST0", "TITLE t\nDEVICE G16V8\nPINS\nA = 2\nB = 3\nY = 19\nZ = 18\nW = 15\nV = 16\nEQUATIONS\n"
-     "Y = 0\nZ = Y # A\nW = A & B\nV = !A\nEND\n"),
+    ("CONST0", "TITLE t\nDEVICE G16V8\nPINS\nA = 2\nY = 19\nZ = 18\nEQUATIONS\nY = 0\nZ = Y # A\nEND\n"),
     ("NEVER", "TITLE t\nDEVICE P20R4\nPINS\nCLK = 1\nA = 2\nB = 3\nC = 4\n!OE = 13\nQ = 20\nY = 16\n"
      "EQUATIONS\nQ := A\nY = B & C # Y\nY.OE = A & !A\nEND\n"),
 ]
