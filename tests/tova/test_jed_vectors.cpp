@@ -76,8 +76,9 @@ namespace {
 base::Result<std::string> streamed(const std::string& text, const std::vector<std::string>& vectors) {
     const std::string path = ::testing::TempDir() + "S.JED";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    auto t = tova::JedecTarget::read(path, simulated(), "T.ABS");
+    auto t = tova::JedecFile::read(path);
     if (!t) return t.error();
+    if (auto m = (*t)->check_map(simulated(), "T.ABS"); !m) return m.error();
     tova::Scratch s;
     if (auto c = s.create(::testing::TempDir()); !c) return c.error();
     for (const std::string& v : vectors) s.write(v);

@@ -262,6 +262,48 @@ TEST(RunTest, ErrorsExitTwoAndLeaveThePreviousOutputs) {
     EXPECT_NE(err.str().find("NO.DL"), std::string::npos) << err.str();
 }
 
+// A long run read and written a vector at a time: a fault far down the
+// file (found after tens of thousands of vectors were run) still exits 2
+// with nothing on standard output and every file as it was, and leaves no
+// scratch file behind; a whole run shows on the screen what it lists.
+TEST(RunTest, AFaultFarDownALongFileLeavesEverythingAsItWas) {
+    Kit k;
+    k.design(toggle_design());
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += i % 2 ? "C 1 0 | 0\n" : "C 1 0 | 1\n";
+    const std::string head = "DESIGN TOG\nORDER CLK EN OE | Q\nVECTORS\n";
+    k.put("TOG.SI", head + many + "END\n");
+    auto whole = k.run("lvwj", "TOG.SI");
+    ASSERT_EQ(whole.status, tova::kExitPass) << whole.err;
+    EXPECT_EQ(whole.out, k.get("TOG.SO"));
+    EXPECT_NE(whole.out.find("\n20000 vectors, 20000 passed, 0 failed\n"), std::string::npos);
+    const std::string so = k.get("TOG.SO"), jed = k.get("TOG.JED");
+    const struct {
+        std::string tail;
+        std::string message;
+    } faults[] = {
+        {"C 1 0 | 2\nEND\n", "TOG.SI:20004: '2' is not a value for output Q (0, 1, Z or X)"},
+        {"PRELOAD EN=1\nC 1 0 | 1\nEND\n", "TOG.SI:20004: EN is not a registered output of TOG"},
+        {"", "TOG.SI:20003: no END after the vectors"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.message);
+        k.put("TOG.SI", head + many + f.tail);
+        const auto before = fs::directory_iterator(k.dir);
+        size_t files = 0;
+        for (const auto& e : before) files += e.is_regular_file();
+        auto r = k.run("lvwj", "TOG.SI");
+        EXPECT_EQ(r.status, tova::kExitError);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "TOVA: " + k.dir + f.message + "\n");
+        EXPECT_EQ(k.get("TOG.SO"), so);
+        EXPECT_EQ(k.get("TOG.JED"), jed);
+        size_t after = 0;
+        for (const auto& e : fs::directory_iterator(k.dir)) after += e.is_regular_file();
+        EXPECT_EQ(after, files);
+    }
+}
+
 // TOVA's j adds vectors only to a NAME.JED that reads whole (both
 // checksums, every field in range) and holds exactly the map of the NAME.ABS
 // it simulated; anything else exits 2 with the reason and leaves the file.

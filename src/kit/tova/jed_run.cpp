@@ -1,17 +1,22 @@
 // The JEDEC-file commands: their arguments, files and reports.
 #include "tova/jed_run.h"
 
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "base/file_io.h"
 #include "pld/library.h"
 #include "tova/compare.h"
 #include "tova/files.h"
 #include "tova/jed_design.h"
+#include "tova/jed_vectors.h"
 #include "tova/make_vectors.h"
 #include "tova/report.h"
 #include "tova/run.h"
 #include "tova/vector_run.h"
+#include "tova/vectors.h"
 
 namespace tova {
 
@@ -110,29 +115,33 @@ int compare(const JedArgs& a, const pld::Library& lib, std::ostream& out, std::o
     return r.equal ? kExitPass : kExitFail;
 }
 
-// The map's V fields as a vector file: a column a signal pin; a preload
-// vector (P on the clock pin) presets the registers of the next one.
-base::Result<VectorFile> vectors_of(const Design& d, const std::string& text, const std::string& path,
-                                    std::vector<base::Error>& warnings) {
-    auto jed = pld::jedec_read(text, path);
-    if (!jed) return jed.error();
-    const std::vector<std::string>* vs = &jed->vectors;
-    if (vs->empty()) return base::Error{path, 0, 0, "the JEDEC file has no V fields (test vectors)"};
-    VectorFile vf;
-    vf.design = {d.name, 0};
+// The map's V fields run as a vector file, one at a time: a column a
+// signal pin; a preload vector (P on the clock pin) presets the registers
+// of the next one.
+struct FieldRun {
+    const Design& d;
+    const std::string& path;
+    VectorFile head;
     std::vector<const Signal*> in, outs;
-    for (int p = 1; p <= d.model.pins; ++p)
-        for (const Signal& s : d.signals)
-            if (s.pin == p) (s.output ? outs : in).push_back(&s);
-    for (const Signal* s : in) vf.inputs.push_back({s->name, 0});
-    for (const Signal* s : outs) vf.outputs.push_back({s->name, 0});
     std::vector<Preset> pending;
-    for (size_t k = 0; k < vs->size(); ++k) {
-        const std::string& v = (*vs)[k];
-        const int line = static_cast<int>(k + 1);
+    size_t fields = 0;
+
+    FieldRun(const Design& design, const std::string& p) : d(design), path(p) {
+        head.design = {d.name, 0};
+        for (int pin = 1; pin <= d.model.pins; ++pin)
+            for (const Signal& s : d.signals)
+                if (s.pin == pin) (s.output ? outs : in).push_back(&s);
+        for (const Signal* s : in) head.inputs.push_back({s->name, 0});
+        for (const Signal* s : outs) head.outputs.push_back({s->name, 0});
+    }
+
+    // The next V field: false when it is a preload (nothing to run yet),
+    // an Error when it does not fit the device; warnings to `warn`.
+    base::Result<bool> field(std::string_view v, Vector& vec, Scratch& warn) {
+        const int line = static_cast<int>(++fields);
         if (static_cast<int>(v.size()) != d.model.pins)
             return base::Error{path, line, 0,
-                               "V field " + std::to_string(k + 1) + " has " + std::to_string(v.size()) +
+                               "V field " + std::to_string(fields) + " has " + std::to_string(v.size()) +
                                    " characters for " + std::to_string(d.model.pins) + " pins"};
         const char clk = d.model.clock_pin ? v[d.model.clock_pin - 1] : ' ';
         if (clk == 'P' || clk == 'p') {
@@ -142,10 +151,11 @@ base::Result<VectorFile> vectors_of(const Design& d, const std::string& text, co
                 if (d.model.cells[cell].registered && (c == '0' || c == '1'))
                     pending.push_back({{s->name, line}, c == '1'});
             }
-            continue;
+            return false;
         }
-        Vector vec;
         vec.line = line;
+        vec.in.clear();
+        vec.out.clear();
         for (const Signal* s : in) {
             const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(v[s->pin - 1])));
             vec.in += c == '0' || c == '1' || c == 'C' ? c : 'X';
@@ -153,43 +163,103 @@ base::Result<VectorFile> vectors_of(const Design& d, const std::string& text, co
         for (const Signal* s : outs) {
             const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(v[s->pin - 1])));
             if (c == '0' || c == '1')
-                warnings.push_back(
-                    {path, line, 0, s->name + " is driven as an input; TOVA checks it as an output only"});
+                warn.write("warning: " +
+                           base::Error{path, line, 0,
+                                       s->name + " is driven as an input; TOVA checks it as an output only"}
+                               .text() +
+                           "\n");
             vec.out += c == 'H' ? '1' : c == 'L' ? '0' : c == 'Z' ? 'Z' : 'X';
         }
         vec.preload = std::move(pending);
         pending.clear();
-        vf.vectors.push_back(std::move(vec));
+        return true;
     }
-    return vf;
-}
+};
 
 int vectors(const JedArgs& a, const pld::Library& lib, std::ostream& out, std::ostream& err) {
     if (a.operands.size() != 2) return fail(err, {"", 0, 0, "--vectors-of takes NAME.JED DEVICE"});
     const std::string& path = a.operands[0];
-    auto d = load(lib, a.operands[1], path);
+    const std::string& device = a.operands[1];
+    const pld::Device* dev = lib.find(device);
+    if (!dev) return fail(err, {"", 0, 0, "device " + device + " is not in the library " + lib.path});
+    // Read in chunks: a map with a million V fields takes no more memory
+    // than one with none.
+    auto file = JedecFile::read(path);
+    if (!file) return fail(err, file.error());
+    auto d = jed_design(*dev, (*file)->jedec(), path);
     if (!d) return fail(err, d.error());
-    auto text = base::read_whole(path, base::kMaxKitInput);
-    if (!text) return fail(err, text.error());
-    std::vector<base::Error> warnings;
-    auto vf = vectors_of(*d, *text, path, warnings);
-    if (!vf) return fail(err, vf.error());
-    auto sim = simulate(*d, *vf, path);
-    if (!sim) return fail(err, sim.error());
-    std::string warn;
-    for (const base::Error& w : warnings) warn += "warning: " + w.text() + "\n";
-    for (const base::Error& w : sim->warnings) warn += "warning: " + w.text() + "\n";
-    const std::string name = path.substr(dir_of(path).size());
-    const std::string report = report_title(*sim, name) + "\n" + report_table(*sim) + "\n" +
-                               (warn.empty() ? "" : warn + "\n") + report_summary(*sim) + "\n";
+    if ((*file)->vectors() == 0)
+        return fail(err, {path, 0, 0, "the JEDEC file has no V fields (test vectors)"});
+    FieldRun fields(*d, path);
+    auto started = VectorRun::start(*d, fields.head, path);
+    if (!started) return fail(err, started.error());
+    VectorRun& runner = **started;
+    const std::string dir = dir_of(path);
+    Scratch table_text, field_warnings, run_warnings;
+    for (Scratch* s : {&table_text, &field_warnings, &run_warnings})
+        if (auto c = s->create(dir); !c) return fail(err, c.error());
+    std::vector<std::string> inputs, outputs;
+    for (const Name& n : fields.head.inputs) inputs.push_back(n.text);
+    for (const Name& n : fields.head.outputs) outputs.push_back(n.text);
+    const TableWriter table(inputs, outputs);
+    table_text.write(table.head());
+    std::optional<base::Error> error;
+    Vector vec;
+    std::vector<base::Error> warned;
+    std::string row;
+    auto read = (*file)->each_vector([&](std::string_view v) {
+        auto f = fields.field(v, vec, field_warnings);
+        if (!f) return error = f.error(), false;
+        if (!*f) return true;
+        auto r = runner.step(vec, warned);
+        if (!r) return error = r.error(), false;
+        row.clear();
+        table.row(row, runner.count() - 1, **r);
+        table_text.write(row);
+        for (const base::Error& w : warned) run_warnings.write("warning: " + w.text() + "\n");
+        warned.clear();
+        return true;
+    });
+    if (!read) return fail(err, read.error());
+    if (error) return fail(err, *error);
+    const std::string summary = report_summary(runner.count(), runner.passed(), runner.failed());
+    const std::string title =
+        report_title(Simulation{d->name, d->model.device, {}, {}, {}, {}, 0, 0}, path.substr(dir.size()));
+    const bool warnings = field_warnings.size() + run_warnings.size() > 0;
+    // The report as it reads: title, table, warnings, summary.
+    auto report = [&](const std::function<bool(std::string_view)>& put) -> base::Status {
+        if (!put(title + "\n")) return base::Ok{};
+        if (auto s = table_text.read_back(put); !s) return s;
+        if (!put("\n")) return base::Ok{};
+        if (auto s = field_warnings.read_back(put); !s) return s;
+        if (auto s = run_warnings.read_back(put); !s) return s;
+        if (warnings && !put("\n")) return base::Ok{};
+        put(summary + "\n");
+        return base::Ok{};
+    };
     if (a.listing) {
+        const std::string name = path.substr(dir.size());
         const bool lower = !name.empty() && std::islower(static_cast<unsigned char>(name.back()));
-        const std::string so = dir_of(path) + stem_of(path) + (lower ? ".so" : ".SO");
-        if (auto w = base::write_whole(so, report); !w) return fail(err, w.error());
+        base::FileSet set;
+        auto n = set.open(dir + stem_of(path) + (lower ? ".so" : ".SO"));
+        if (!n) return fail(err, n.error());
+        base::Status w = base::Ok{};
+        if (auto s = report([&](std::string_view t) { return (w = set.write(*n, t)).ok(); }); !s)
+            return fail(err, s.error());
+        if (!w) return fail(err, w.error());
+        if (auto c = set.commit(); !c) return fail(err, c.error());
     }
-    err << warn;
-    out << (a.view ? report : report_summary(*sim) + "\n") << std::flush;
-    return sim->failed == 0 ? kExitPass : kExitFail;
+    auto to_err = [&](std::string_view t) { return static_cast<bool>(err << t); };
+    if (auto s = field_warnings.read_back(to_err); !s) return fail(err, s.error());
+    if (auto s = run_warnings.read_back(to_err); !s) return fail(err, s.error());
+    if (a.view) {
+        if (auto s = report([&](std::string_view t) { return static_cast<bool>(out << t); }); !s)
+            return fail(err, s.error());
+    } else {
+        out << summary << "\n";
+    }
+    out << std::flush;
+    return runner.failed() == 0 ? kExitPass : kExitFail;
 }
 
 // --make-vectors PATH/NAME: NAME.SI beside NAME.ABS, from its map.

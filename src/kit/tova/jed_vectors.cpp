@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -136,7 +135,7 @@ unsigned sent_checksum(std::string_view tail) {
 // with at most one line end, remembering the line ends it left out so
 // that a line the reader names in it can be turned into the file's own;
 // comparing, it hands each V field's test characters to a callback.
-struct JedecTarget::Scan {
+struct JedecFile::Scan {
     bool reduce = true;
     std::function<bool(std::string_view)> on_vector;  // comparing: false stops
 
@@ -293,7 +292,7 @@ struct JedecTarget::Scan {
     }
 };
 
-JedecTarget::~JedecTarget() {
+JedecFile::~JedecFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -320,9 +319,8 @@ bool each_chunk(int fd, uint64_t size, std::string& why, F f) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<JedecTarget>> JedecTarget::read(const std::string& path, const Design& d,
-                                                             const std::string& abs) {
-    std::unique_ptr<JedecTarget> t(new JedecTarget);
+base::Result<std::unique_ptr<JedecFile>> JedecFile::read(const std::string& path) {
+    std::unique_ptr<JedecFile> t(new JedecFile);
     t->path_ = path;
     std::string reason;
     t->fd_ = base::open_regular(path, &reason);
@@ -358,9 +356,6 @@ base::Result<std::unique_ptr<JedecTarget>> JedecTarget::read(const std::string& 
         return base::Error{path, scan.etx_line, 0,
                            "transmission checksum is " + pld::checksum_hex(sent) + ", the file sums to " +
                                pld::checksum_hex(scan.sum & 0xFFFF)};
-    if (const std::string why_not = map_difference(*j, d); !why_not.empty())
-        return base::Error{"", 0, 0,
-                           path + " does not hold the map of " + abs + ": " + why_not + "; compile again"};
     t->etx_at_ = scan.etx_at;
     t->sum_ = scan.sum & 0xFFFF;
     t->old_vectors_ = scan.vectors;
@@ -368,7 +363,30 @@ base::Result<std::unique_ptr<JedecTarget>> JedecTarget::read(const std::string& 
     return t;
 }
 
-base::Status JedecTarget::check_size(size_t count, size_t width) const {
+base::Status JedecFile::check_map(const Design& d, const std::string& abs) const {
+    if (const std::string why = map_difference(jed_, d); !why.empty())
+        return base::Error{"", 0, 0,
+                           path_ + " does not hold the map of " + abs + ": " + why + "; compile again"};
+    return base::Ok{};
+}
+
+base::Status JedecFile::each_vector(const std::function<bool(std::string_view)>& f) const {
+    Scan scan;
+    scan.reduce = false;
+    scan.on_vector = f;
+    std::string why;
+    const bool ok = each_chunk(fd_, size_, why, [&](std::string_view c) {
+        for (char ch : c) {
+            scan.byte(ch);
+            if (scan.stopped) return false;
+        }
+        return true;
+    });
+    if (!ok) return base::Error{path_, 0, 0, "cannot read: " + why};
+    return base::Ok{};
+}
+
+base::Status JedecFile::check_size(size_t count, size_t width) const {
     // Each vector adds its characters and "\nV12345 " and "*": refused before
     // the file is made when the kit could not read it back.
     if (size_ + count * (width + 16) > base::kMaxKitInput)
@@ -379,7 +397,7 @@ base::Status JedecTarget::check_size(size_t count, size_t width) const {
     return base::Ok{};
 }
 
-base::Result<bool> JedecTarget::same_vectors(Scratch& vectors, size_t count, size_t width) const {
+base::Result<bool> JedecFile::same_vectors(Scratch& vectors, size_t count, size_t width) const {
     if (count != old_vectors_) return false;
     if (count == 0) return true;
     // The file's V fields read again, each against its record in the
@@ -388,34 +406,26 @@ base::Result<bool> JedecTarget::same_vectors(Scratch& vectors, size_t count, siz
     size_t held_from = 0, seen = 0;
     const size_t per_chunk = std::max<size_t>(1, kChunk / std::max<size_t>(width, 1));
     base::Status back = base::Ok{};
-    Scan scan;
-    scan.reduce = false;
-    scan.on_vector = [&](std::string_view chars) {
+    bool same = true;
+    auto read = each_vector([&](std::string_view chars) {
         const size_t k = seen++;
-        if (k >= count) return false;
+        if (k >= count) return same = false;
         if (k < held_from || k >= held_from + held.size() / width) {
             const size_t n = std::min(per_chunk, count - k);
             back = vectors.read_at(static_cast<uint64_t>(k) * width, held, n * width);
-            if (!back) return false;
+            if (!back) return same = false;
             held_from = k;
         }
-        return std::string_view(held).substr((k - held_from) * width, width) == chars;
-    };
-    std::string why;
-    const bool ok = each_chunk(fd_, size_, why, [&](std::string_view c) {
-        for (char ch : c) {
-            scan.byte(ch);
-            if (scan.stopped) return false;
-        }
-        return true;
+        same = std::string_view(held).substr((k - held_from) * width, width) == chars;
+        return same;
     });
     if (!back) return back.error();
-    if (!ok) return base::Error{path_, 0, 0, "cannot read: " + why};
-    return !scan.stopped && seen == count;
+    if (!read) return read.error();
+    return same && seen == count;
 }
 
-base::Status JedecTarget::write(base::FileSet& set, size_t n, Scratch& vectors, size_t count,
-                                size_t width) const {
+base::Status JedecFile::write(base::FileSet& set, size_t n, Scratch& vectors, size_t count,
+                              size_t width) const {
     std::string out;
     base::Status w = base::Ok{};
     auto emit = [&](std::string_view t, unsigned* sum) {
@@ -468,10 +478,10 @@ base::Status JedecTarget::write(base::FileSet& set, size_t n, Scratch& vectors, 
                 field.append(chunk.substr(at, take));
                 at += take;
                 if (field.size() < width) break;
-                char num[32];
-                std::snprintf(num, sizeof num, "V%04zu ", ++number);
+                // "V0001 ": the number in four digits at least.
+                const std::string digits = std::to_string(++number);
                 emit(src.newline, &sum);
-                emit(num, &sum);
+                emit("V" + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits + " ", &sum);
                 emit(field, &sum);
                 emit("*", &sum);
                 field.clear();

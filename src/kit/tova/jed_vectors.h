@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/file_set.h"
@@ -59,20 +61,31 @@ private:
     std::vector<Column> in_, out_;
 };
 
-// NAME.JED that takes new vectors, for vector files of any length: read in
-// chunks, its V fields counted and not kept, then written into a FileSet
-// with the vectors from a scratch file; byte for byte what
-// jedec_set_vectors() gives.
-class JedecTarget {
+// A JEDEC file read in chunks, for files with any number of V fields: its
+// V fields counted and not kept (read again from the file when needed),
+// and, when it takes new vectors, written into a FileSet with the vectors
+// from a scratch file. What it reads and writes is byte for byte what
+// pld::jedec_read and jedec_set_vectors() give; only the memory differs.
+class JedecFile {
 public:
-    // Reads the file at path and checks it as jedec_set_vectors() does:
-    // its checksums, and that its map is d's (read from abs).
-    static base::Result<std::unique_ptr<JedecTarget>> read(const std::string& path, const Design& d,
-                                                           const std::string& abs);
-    JedecTarget(const JedecTarget&) = delete;
-    JedecTarget& operator=(const JedecTarget&) = delete;
-    ~JedecTarget();
+    // Reads the file at path and checks it as pld::jedec_read does (the
+    // errors those of base::read_whole and pld::jedec_read).
+    static base::Result<std::unique_ptr<JedecFile>> read(const std::string& path);
+    JedecFile(const JedecFile&) = delete;
+    JedecFile& operator=(const JedecFile&) = delete;
+    ~JedecFile();
 
+    // The file's values, its `vectors` left empty.
+    const pld::Jedec& jedec() const { return jed_; }
+    // How many V fields it has.
+    size_t vectors() const { return old_vectors_; }
+    // Each V field's test characters in order, as pld::jedec_read gives
+    // them, read again from the file; f returning false stops.
+    base::Status each_vector(const std::function<bool(std::string_view)>& f) const;
+
+    // Refuses a map that is not d's (read from abs), as jedec_set_vectors()
+    // does.
+    base::Status check_map(const Design& d, const std::string& abs) const;
     // Refuses `count` vectors of `width` characters where the file would be
     // larger than the kit reads.
     base::Status check_size(size_t count, size_t width) const;
@@ -82,7 +95,7 @@ public:
 
 private:
     struct Scan;
-    JedecTarget() = default;
+    JedecFile() = default;
     // Whether the file's own V fields are `vectors`, read again from disk.
     base::Result<bool> same_vectors(Scratch& vectors, size_t count, size_t width) const;
 

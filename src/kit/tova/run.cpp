@@ -128,7 +128,15 @@ base::Result<Design> load_jed(const Options& o, const std::string& program_dir, 
         return base::Error{si, vf.design.line, 0, n + " names no device: add a DEVICE line or --device"};
     const std::string lib = o.library ? o.library_path : pld::default_library(program_dir);
     if (lib.empty()) return base::Error{"", 0, 0, "no device library: set ZRMLIB or use option u"};
-    return load_jed_design(found, device, lib);
+    // What load_jed_design() does, the map read in chunks: a map with many
+    // V fields takes no more memory than one with none.
+    auto jed = JedecFile::read(found);
+    if (!jed) return jed.error();
+    auto library = pld::read_library(lib);
+    if (!library) return library.error();
+    const pld::Device* dev = library->find(device);
+    if (!dev) return base::Error{found, 0, 0, "device " + device + " is not in the library " + lib};
+    return jed_design(*dev, (*jed)->jedec(), found);
 }
 
 // NAME.SO beside the vector file, in the case of the vector file's extension.
@@ -137,6 +145,15 @@ std::string so_path(const Options& o, const std::string& si, const std::string& 
     const bool lower = si_name.size() > 2 && std::islower(static_cast<unsigned char>(si_name.back()));
     const std::string ext = lower ? "so" : "SO";
     return dir + stem_of(si) + (o.gal ? (lower ? ".gal." : ".GAL.") : ".") + ext;
+}
+
+// NAME.JED read for new vectors: a JEDEC file whose map is the design's.
+base::Result<std::unique_ptr<JedecFile>> read_target(const std::string& path, const Design& d,
+                                                     const std::string& abs) {
+    auto f = JedecFile::read(path);
+    if (!f) return f;
+    if (auto m = (*f)->check_map(d, abs); !m) return m.error();
+    return f;
 }
 
 // The report's parts as the run makes them: the table, the waveforms and
@@ -240,30 +257,32 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     // NAME.JED read before the vectors run, its faults told after them, as
     // when it was read once they had all passed.
     const std::string si_name = si.substr(dir.size());
-    std::optional<base::Result<std::unique_ptr<JedecTarget>>> jed;
+    std::optional<base::Result<std::unique_ptr<JedecFile>>> jed;
     std::string jed_path;
     if (o.jedec) {
         auto path = design_file(si, *vf, dir, o.gal, "JED", 'j');
         if (!path)
             jed.emplace(path.error());
         else
-            jed.emplace(JedecTarget::read(jed_path = *path, *design, abs_path));
+            jed.emplace(read_target(jed_path = *path, *design, abs_path));
     }
     const bool report_out = o.listing || o.view;
     ReportParts parts;
     parts.table = !o.waves_only;
     parts.waves = o.waves || o.waves_only;
     parts.title = report_title(Simulation{design->name, design->model.device, {}, {}, {}, {}, 0, 0}, si_name);
+    // Scratch files only for what is written: the report when it is shown
+    // or listed, the JEDEC vectors when NAME.JED can take them; the
+    // warnings always, for standard error.
     Scratch jed_vectors;
     const bool want_jed = jed && *jed;
-    for (Scratch* sc : {&parts.table_text, &parts.wave_text, &parts.warning_text, &jed_vectors}) {
-        const bool needed =
-            sc == &parts.warning_text || (sc == &jed_vectors        ? want_jed
-                                          : sc == &parts.table_text ? report_out && parts.table
-                                                                    : report_out && parts.waves);
+    const std::pair<Scratch*, bool> scratches[] = {{&parts.table_text, report_out && parts.table},
+                                                   {&parts.wave_text, report_out && parts.waves},
+                                                   {&parts.warning_text, true},
+                                                   {&jed_vectors, want_jed}};
+    for (const auto& [scratch, needed] : scratches)
         if (needed)
-            if (auto c = sc->create(dir); !c) return fail(err, c.error());
-    }
+            if (auto c = scratch->create(dir); !c) return fail(err, c.error());
     parts.warning_text.write(stale);
 
     std::vector<std::string> inputs, outputs;

@@ -3,7 +3,6 @@
 #include "tova/vectors.h"
 
 #include <cctype>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -39,9 +38,9 @@ struct Line {
 
 std::string shown(char c) {
     if (std::isprint(static_cast<unsigned char>(c))) return std::string("'") + c + "'";
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned char>(c));
-    return buf;
+    const char* hex = "0123456789ABCDEF";
+    const auto u = static_cast<unsigned char>(c);
+    return std::string("0x") + hex[u >> 4] + hex[u & 15];
 }
 
 }  // namespace
