@@ -329,8 +329,9 @@ private:
     void check_fields() {
         for (const auto& [name, r] : dev_.fields) {
             const auto it = lines_.fields.find(name);
+            const std::string& field = name;  // a lambda may not capture a binding (clang 14)
             check_range(it == lines_.fields.end() ? line_ : it->second, r,
-                        [&] { return "device " + dev_.name + ": fuse " + name; });
+                        [&] { return "device " + dev_.name + ": fuse " + field; });
         }
     }
 
@@ -381,7 +382,10 @@ private:
             };
             for (int r = out.first_row; r <= out.last_row; ++r) check_row(r);
             if (out.oe_row >= 0) check_row(out.oe_row);
-            for (const auto& [name, r] : out.fields) check_range(at, r, [&] { return o() + name; });
+            for (const auto& [name, r] : out.fields) {
+                const std::string& field = name;
+                check_range(at, r, [&] { return o() + field; });
+            }
         }
         check_fields();
         if (dev_.outputs.empty() && dev_.modes.empty()) fail(d + "no outputs");
