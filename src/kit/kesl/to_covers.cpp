@@ -290,7 +290,8 @@ private:
     }
 
     const SignalTable& signals_;
-    std::unordered_map<std::string, SignalTable::const_iterator> spellings_;
+    // By spelling as used; the expression's names outlive the expansion.
+    std::unordered_map<std::string_view, SignalTable::const_iterator, SpellingHash> spellings_;
     int nvars_;
     const ExpandOptions& opt_;
     Diagnostic& error_;
