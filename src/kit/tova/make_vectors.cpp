@@ -217,8 +217,7 @@ base::Result<MadeVectors> make_vectors(const Design& d, const std::string& name,
     m.how = how;
     std::string& t = m.text;
     t = "; " + name + " test vectors made by TOVA --make-vectors from " + source + " (" + d.model.device +
-        "):\n; " + how +
-        ".\n; The expected outputs are what the map does.\n";
+        "):\n; " + how + ".\n; The expected outputs are what the map does.\n";
     t += "DESIGN " + name + "\nORDER ";
     for (const Signal* s : in) t += s->name + " ";
     t += "|";
