@@ -1,9 +1,10 @@
 """KESL --from-jed round trips, against TOVA --compare and jedutil (Debian's
-mame-tools). Every design under kit/ and tests/ that compiles, for each part
-the tests compile it for (its own device, a PAL's GAL with --gal, a 24-pin
-PAL's G22V10 with --gal=G22V10) and the designs that force each GAL mode, at
-each minimiser level m0..m4: the map is read back to a design, the design
-compiled again (at the same level), and
+mame-tools). Every design under kit/ and tests/ that compiles, and the
+designs that force each GAL mode, for each part the tests compile it for
+(its own device, a PAL's GAL with --gal, a 24-pin PAL's G22V10 with
+--gal=G22V10) and the ATF part of a PAL's package, at each minimiser level
+m0..m4: the map is read back to a design, the design compiled again (at
+the same level), and
 
   - TOVA --compare finds the two maps equal (exit 0);
   - jedutil's reading of the original map and of the map compiled again
@@ -62,7 +63,7 @@ def library(kit):
 
 def sources(kit, tests):
     """(name, text) of every .PLD under kit/ and tests/, each text once,
-    and the designs of gal_check's mode table."""
+    the designs of gal_check's mode table and EMPTY_CELLS."""
     paths = []
     for root in (kit, tests):
         for d, _, files in os.walk(root):
@@ -75,7 +76,23 @@ def sources(kit, tests):
             out.append((os.path.relpath(p, os.path.dirname(kit)), text))
     for name, device, body, _, _ in MODES:
         out.append(("gal_check " + name, design_text(device, body)))
-    return out
+    return out + EMPTY_CELLS
+
+
+# Maps with cells that hold no term: a register loading 0 that another
+# output reads, as a PAL's and a G16V8's register and as a G22V10's never
+# enabled; a simple-mode output driving a constant (its centre cells,
+# unused, drive theirs too); a cell never enabled
+# whose terms read pins nothing else reads (they are no inputs then).
+EMPTY_CELLS = [
+    ("LOAD0", "TITLE t\nDEVICE P16R4\nPINS\nCLK = 1\nA = 2\n!OE = 11\nQ0 = 17\nQ1 = 16\nEQUATIONS\n"
+     "Q0 := 0\nQ1 := A & !Q0\nEND\n"),
+    ("HIDDEN0", "TITLE t\nDEVICE G22V10\nPINS\nCLK = 1\nA = 2\nQ = 23\nY = 22\nEQUATIONS\n"
+     "Q := 0\nQ.OE = 0\nY = Q & A\nEND\n"),
+    ("CONST0", "TITLE t\nDEVICE G16V8\nPINS\nA = 2\nY = 19\nZ = 18\nEQUATIONS\nY = 0\nZ = Y # A\nEND\n"),
+    ("NEVER", "TITLE t\nDEVICE P20R4\nPINS\nCLK = 1\nA = 2\nB = 3\nC = 4\n!OE = 13\nQ = 20\nY = 16\n"
+     "EQUATIONS\nQ := A\nY = B & C # Y\nY.OE = A & !A\nEND\n"),
+]
 
 
 def round_trip(kesl, tova, tmp, device, jed, flags, where, failures):
@@ -111,7 +128,7 @@ def job(kesl, tova, name, text, build, level):
     of the map; returns (the maps' device or None, failures)."""
     failures = []
     device = device_of(text)
-    part = {"": device, "--gal": SOCKET_GAL.get(device), "--gal=G22V10": "G22V10"}[build]
+    part = build.split("=")[1] if "=" in build else SOCKET_GAL[device] if build else device
     where = "%s %s %s %s" % (name, level, build or device, part)
     with tempfile.TemporaryDirectory(prefix="fromjed") as tmp:
         write(os.path.join(tmp, "D.PLD"), text)
@@ -289,11 +306,14 @@ def main():
             if device is None or run([kesl, "-j", "D"], tmp).returncode != 0:
                 skipped.append(name)
                 continue
+        # A PAL design also for the ATF part of its package.
         builds = [""]
         if device in SOCKET_GAL:
             builds.append("--gal")
+        if device.startswith("P16"):
+            builds.append("--gal=A16V8")
         if device.startswith("P20"):
-            builds.append("--gal=G22V10")
+            builds += ["--gal=G22V10", "--gal=A22V10"]
         jobs += [(name, text, b, level) for b in builds for level in LEVELS]
     threads = int(os.environ.get("FROM_JED_THREADS", "4"))
     parts = set()

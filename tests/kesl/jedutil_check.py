@@ -538,6 +538,19 @@ def add_true_terms(jed, jed_path):
                 got["terms"].append([])
 
 
+def centre_cells(jed_path):
+    """The pins of the simple-mode cells without a feedback column of the
+    device the JEDEC header names, from the library; none for a part
+    without a simple mode."""
+    device = re.search(r"Device (\w+)", open(jed_path, encoding="latin-1").read()).group(1)
+    body = re.search(r"^device %s\b(.*?)^end" % device, library_text(), re.M | re.S)
+    simple = body and re.search(r"^\s*mode simple\b(.*?)^\s*end", body.group(1), re.M | re.S)
+    if not simple:
+        return set()
+    return {int(p) for p, rest in re.findall(r"^\s*output\s+(\d+)(.*)$", simple.group(1), re.M)
+            if "feedback=" not in rest}
+
+
 def verify(design_path, jed_path, where, failures, register_enable=None):
     """jedutil's reading of jed_path against the design's source. With
     register_enable (a PAL design on a 22V10), a registered output without
@@ -601,9 +614,13 @@ def verify(design_path, jed_path, where, failures, register_enable=None):
                     failures.append("%s: %s.OE (pin %d) differs at %s" % (where, target, pin, level))
                     break
     verify_terms(special, pins, jed, q_bar, where, failures)
-    # Outputs the source does not drive must not be driven.
+    # Outputs the source does not drive must not be driven; but a 16V8's or
+    # 20V8's simple-mode centre cell (no feedback, no input path) is an
+    # output whatever its AC1, and unused it drives its empty OR.
+    centre = centre_cells(original)
     for pin, got in jed.items():
-        if pin not in by_pin and got["kind"] == "comb" and got.get("oe") == "vcc":
+        if pin not in by_pin and got["kind"] == "comb" and got.get("oe") == "vcc" and not (
+                pin in centre and not got["terms"]):
             failures.append("%s: pin %d is driven but has no equation" % (where, pin))
 
 

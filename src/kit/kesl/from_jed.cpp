@@ -143,11 +143,14 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
             out.has_oe = out.oe_never || out.oe.care != 0;
         }
         // Unused: no term can be true and the pin is never driven (or,
-        // without an enable row, drives only the constant of an empty OR;
-        // an enable row always true drives it: used); or a combinational
-        // cell never driven, whose pin is then an input. A register never
-        // driven still feeds the array its state.
-        out.unused = (out.sum.empty() && (out.oe_never || o.oe_row < 0)) || (out.oe_never && !out.registered);
+        // without an enable row, drives only the constant of an empty OR:
+        // a register, or a simple-mode centre cell, which is an output
+        // whatever its AC1; an enable row always true, or a simple-mode
+        // cell made an output by its AC1, drives it: used); or a
+        // combinational cell never driven, whose pin is then an input. A
+        // register never driven still feeds the array its state.
+        const bool idle = o.oe_row < 0 && (out.registered || o.feedback < 0);
+        out.unused = (out.sum.empty() && (out.oe_never || idle)) || (out.oe_never && !out.registered);
         outs.push_back(std::move(out));
     }
     // An unused register whose state a used term reads is kept: its
@@ -193,13 +196,13 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
         if (row >= 0 && row_cube(*dev, jed.fuses, row, vars, c))
             eqs += std::string("    ") + name + " = " + text_of({c}, vars, active_low) + "\n";
     }
-    // The pins the equations read that no output drives: inputs.
+    // The pins the equations read that no output drives: inputs. Only
+    // these: an unused cell's terms, or a row never true, may have named
+    // others, and a pin declared without an equation would be driven.
     std::string inputs;
-    for (const auto& [pin, v] : vars.of_pin) {
-        (void)v;
-        if (!declared.count(pin))
+    for (const auto& [pin, v] : vars.of_pin)
+        if (!declared.count(pin) && (read >> v & 1))
             inputs += "    P" + std::to_string(pin) + " = " + std::to_string(pin) + "\n";
-    }
     std::string t = "; Read back from " + file + " by KESL --from-jed.\n\nTITLE     " + title_of(jed.header) +
                     "\nDEVICE    " + lib_dev.name + "\n\nPINS\n" + inputs + pins + "\nEQUATIONS\n" + eqs +
                     "\nEND\n";
