@@ -7,6 +7,11 @@ process runs (start, read, minimise, write), timed as CPU seconds, the best
 of REPS runs; KESL's PLA output is checked against the function by truth
 table. Target: KESL within 2x of espresso on every function.
 
+The column "no file" times `KESL -m3` on the same design: the same compile
+without the durable write (a temporary file, its fsync, the rename and the
+directory's fsync) that espresso, writing to standard output, does not do;
+it is shown, not judged.
+
 espresso is built as bench_min.py builds it (the npm package's C source,
 checked against its SHA-256), into BUILD/espresso/.
 
@@ -107,8 +112,8 @@ def main():
     work = tempfile.mkdtemp(prefix="kesl-whole-")
     ok = True
     try:
-        print("%-24s %9s %9s %12s %12s %7s" % ("function", "design", "KESL", "KESL CPU s", "espresso s",
-                                               "ratio"))
+        print("%-24s %9s %9s %12s %10s %12s %7s" % ("function", "design", "KESL", "KESL CPU s", "no file",
+                                                    "espresso s", "ratio"))
         for n, cubes, lits, seed in cases:
             on = function(n, cubes, lits, seed)
             name = "F%d" % seed
@@ -116,13 +121,14 @@ def main():
             open(os.path.join(work, name + ".IN"), "w").write(pla(n, on))
             env_kesl = [kesl, "-bm3", name]
             k = cpu_of(env_kesl, work, a.reps)
+            unwritten = cpu_of([kesl, "-m3", name], work, a.reps)
             e = cpu_of([espresso, name + ".IN"], work, a.reps)
             terms = pla_terms(os.path.join(work, name + ".PLA"), n, on)
             ratio = k / e if e > 0 else float("inf")
             ok = ok and ratio <= 2.0
             label = "%d inputs, %d cubes of %d" % (n, cubes, lits)
             size = os.path.getsize(os.path.join(work, name + ".PLD")) / 1e6
-            print("%-24s %7.2fMB %9d %12.4f %12.4f %6.2fx" % (label, size, terms, k, e, ratio))
+            print("%-24s %7.2fMB %9d %12.4f %10.4f %12.4f %6.2fx" % (label, size, terms, k, unwritten, e, ratio))
         if a.smoke:
             return 0
         print("target: KESL -bm3 within 2x of espresso on every function: %s" % ("met" if ok else "MISSED"))

@@ -4,8 +4,11 @@
 // these plain equations (syntax.h holds the design as written).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -55,6 +58,17 @@ struct Design {
     // error: what follows from that is not reported again.
     std::set<std::string> refused;
     bool incomplete = false;  // something was refused: warnings about use are left out
+};
+
+// A hash of a name's spelling for the compiler's look-ups of names by
+// view: its first eight bytes and its length (names are short).
+struct SpellingHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+        std::uint64_t h = s.size();
+        for (std::size_t i = 0; i < s.size() && i < 8; ++i) h = h << 8 | static_cast<unsigned char>(s[i]);
+        return static_cast<std::size_t>((h ^ std::uint64_t{s.size()} << 56) * 0x9E3779B97F4A7C15ull >> 17);
+    }
 };
 
 // A message about a place in the design file (line 0: about no line); its

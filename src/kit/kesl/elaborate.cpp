@@ -50,8 +50,8 @@ Measure measure(const Expr& root) {
     return m;
 }
 
-std::string range_text(const std::string& name, int hi, int lo) {
-    return name + "[" + std::to_string(hi) + (hi == lo ? "" : ".." + std::to_string(lo)) + "]";
+std::string range_text(std::string_view name, int hi, int lo) {
+    return std::string(name) + "[" + std::to_string(hi) + (hi == lo ? "" : ".." + std::to_string(lo)) + "]";
 }
 
 int width_of(int hi, int lo) { return std::abs(hi - lo) + 1; }
@@ -82,7 +82,7 @@ Expr const_expr(bool value, int line, int column) {
     return e;
 }
 
-Expr name_expr(const std::string& name, int line, int column) {
+Expr name_expr(std::string_view name, int line, int column) {
     Expr e;
     e.op = Expr::Op::Name;
     e.name = name;
@@ -92,12 +92,20 @@ Expr name_expr(const std::string& name, int line, int column) {
 }
 
 Expr not_expr(Expr e) {
-    Expr n;
-    n.op = Expr::Op::Not;
-    n.line = e.line;
-    n.column = e.column;
-    n.args.push_back(std::move(e));
-    return n;
+    negate(e);
+    return e;
+}
+
+void negate(Expr& e) {
+    std::vector<Expr> arg;
+    arg.reserve(1);
+    arg.push_back(std::move(e));
+    e.op = Expr::Op::Not;
+    e.value = false;
+    e.name.clear();
+    e.args = std::move(arg);
+    e.line = e.args[0].line;
+    e.column = e.args[0].column;
 }
 
 Expr and_of(std::vector<Expr> terms, int line, int column) {
@@ -207,18 +215,23 @@ std::vector<std::string> Scope::known_names() const {
     return names;
 }
 
-bool Scope::name(const std::string& name, int line, int column, Bits& out) {
+bool Scope::name(std::string_view name, int line, int column, Bits& out) {
     // A pin's spelling is looked up once: a long equation names the same
     // few pins thousands of times.
-    if (pin_spellings_.count(name)) {
-        out.assign(1, name_expr(name, line, column));
+    const auto pin = [&] {
+        out.clear();
+        Expr& e = out.emplace_back();
+        e.op = Expr::Op::Name;
+        e.name = name;
+        e.line = line;
+        e.column = column;
         return true;
-    }
+    };
+    if (pin_spellings_.count(name)) return pin();
     const std::string key = upper(name);
     if (pins_.count(key)) {
-        pin_spellings_.insert(name);
-        out.assign(1, name_expr(name, line, column));
-        return true;
+        pin_spellings_.emplace(name);
+        return pin();
     }
     if (lets_.count(key)) return let_bits(key, line, column, out);
     if (const auto it = states_.find(key); it != states_.end()) {
@@ -227,7 +240,7 @@ bool Scope::name(const std::string& name, int line, int column, Bits& out) {
         return true;
     }
     if (refused_.count(key)) return false;
-    error(line, column, "unknown name " + name + did_you_mean(name, known_names()));
+    error(line, column, "unknown name " + std::string(name) + did_you_mean(name, known_names()));
     return false;
 }
 
@@ -303,7 +316,7 @@ bool Scope::range(const Node& n, std::vector<Target>& out) {
                 return false;
             }
     } else if (lets_.count(key) || states_.count(key)) {
-        error(n.line, n.column, n.name + " is not a set of PINS: it takes no index");
+        error(n.line, n.column, std::string(n.name) + " is not a set of PINS: it takes no index");
         return false;
     }
     for (const std::string& m : member_names(n.name, n.hi, n.lo)) out.push_back({m, n.line, n.column});
@@ -315,11 +328,11 @@ bool Scope::targets(const Node& n, std::vector<Target>& out) {
         case Node::Kind::Name:
             if (lets_.count(upper(n.name)) || states_.count(upper(n.name))) {
                 error(n.line, n.column,
-                      n.name + (lets_.count(upper(n.name)) ? " is a LET name" : " is a state") +
+                      std::string(n.name) + (lets_.count(upper(n.name)) ? " is a LET name" : " is a state") +
                           ": it takes no equation");
                 return false;
             }
-            out.push_back({n.name, n.line, n.column});
+            out.push_back({std::string(n.name), n.line, n.column});
             return true;
         case Node::Kind::Range:
             return range(n, out);
@@ -377,7 +390,7 @@ bool Scope::combine(const Node& n, Bits& a, Bits& b) {
     const Expr::Op op = n.kind == Node::Kind::And   ? Expr::Op::And
                         : n.kind == Node::Kind::Xor ? Expr::Op::Xor
                                                     : Expr::Op::Or;
-    const auto node = [&](Expr left, Expr right) {
+    const auto node = [&](Expr&& left, Expr&& right) {
         Expr e;
         e.op = op;
         e.line = n.line;
@@ -387,13 +400,26 @@ bool Scope::combine(const Node& n, Bits& a, Bits& b) {
         e.args.push_back(std::move(right));
         return e;
     };
-    if (w == 1) {  // two signals: the node takes a's place
-        a[0] = node(std::move(a[0]), std::move(b[0]));
+    if (w == 1) {  // two signals: the node is built in a's place
+        std::vector<Expr> two;
+        two.reserve(2);
+        two.push_back(std::move(a[0]));
+        two.push_back(std::move(b[0]));
+        Expr& e = a[0];
+        e.op = op;
+        e.value = false;
+        e.name.clear();
+        e.args = std::move(two);
+        e.line = n.line;
+        e.column = n.column;
         return true;
     }
     Bits out;
     out.reserve(w);
-    for (size_t k = 0; k < w; ++k) out.push_back(node(member(a, k, w), member(b, k, w)));
+    for (size_t k = 0; k < w; ++k) {
+        Expr left = member(a, k, w), right = member(b, k, w);
+        out.push_back(node(std::move(left), std::move(right)));
+    }
     a = std::move(out);
     return true;
 }
@@ -402,15 +428,17 @@ bool Scope::compare(const Node& n, Bits& out) {
     Bits a;
     if (!bits(n.args[0], a)) return false;
     const size_t w = a.size();
-    if (w < 64 && (n.number_value >> w) != 0) {
+    std::uint64_t value = 0;
+    number_value(n.name, value);  // it fits: the parser checked
+    if (w < 64 && (value >> w) != 0) {
         size_t needed = 0;
-        for (std::uint64_t v = n.number_value; v != 0; v >>= 1) ++needed;
+        for (std::uint64_t v = value; v != 0; v >>= 1) ++needed;
         error(n.line, n.column,
-              n.number + " needs " + std::to_string(needed) + " bits; the set before '" +
+              std::string(n.name) + " needs " + std::to_string(needed) + " bits; the set before '" +
                   (n.kind == Node::Kind::Equal ? "==" : "!=") + "' has " + std::to_string(w));
         return false;
     }
-    Expr p = equals(a, n.number_value, n.line, n.column);
+    Expr p = equals(a, value, n.line, n.column);
     out = {n.kind == Node::Kind::Equal ? std::move(p) : not_expr(std::move(p))};
     return true;
 }
@@ -457,7 +485,7 @@ bool Scope::bits(const Node& n, Bits& out) {
         }
         case Node::Kind::Not:
             if (!bits(n.args[0], out)) return false;
-            for (Expr& e : out) e = not_expr(std::move(e));
+            for (Expr& e : out) negate(e);
             if (!out.empty()) out.front().line = n.line, out.front().column = n.column;
             return true;
         case Node::Kind::And:
@@ -477,7 +505,7 @@ namespace {
 
 // The names a target lists, unchecked (for who owns which output).
 void plain_names(const Node& n, std::vector<std::string>& out) {
-    if (n.kind == Node::Kind::Name) out.push_back(n.name);
+    if (n.kind == Node::Kind::Name) out.emplace_back(n.name);
     if (n.kind == Node::Kind::Range)
         for (const std::string& m : member_names(n.name, n.hi, n.lo)) out.push_back(m);
     for (const Node& m : n.args) plain_names(m, out);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -78,7 +79,7 @@ private:
         size_t nodes = 0;
     };
 
-    bool name(const std::string& name, int line, int column, Bits& out);
+    bool name(std::string_view name, int line, int column, Bits& out);
     bool range(const Node& n, std::vector<Target>& out);
     bool let_bits(const std::string& key, int line, int column, Bits& out);
     bool binary(const Node& n, Bits& out);
@@ -89,9 +90,10 @@ private:
     const Source& source_;
     std::vector<Diagnostic>& ds_;
     int errors_ = 0;
-    std::map<std::string, std::string> pins_;        // upper-case name -> as declared
-    std::unordered_set<std::string> pin_spellings_;  // names of pins as used, in any case
-    std::map<std::string, int> first_line_;          // every name taken, where
+    std::map<std::string, std::string> pins_;  // upper-case name -> as declared
+    // Names of pins as used, in any case; looked up by view.
+    std::unordered_set<std::string, SpellingHash, std::equal_to<>> pin_spellings_;
+    std::map<std::string, int> first_line_;  // every name taken, where
     std::map<std::string, Let> lets_;
     std::vector<std::string> let_order_;
     std::vector<std::string> let_stack_;  // the LET names being evaluated
@@ -103,8 +105,10 @@ private:
 
 // Building blocks of plain expressions.
 Expr const_expr(bool value, int line, int column);
-Expr name_expr(const std::string& name, int line, int column);
+Expr name_expr(std::string_view name, int line, int column);
 Expr not_expr(Expr e);
+// e becomes its NOT, in place.
+void negate(Expr& e);
 // The AND (OR) of terms as a balanced tree, so that a long one stays shallow;
 // 1 (0) for none.
 Expr and_of(std::vector<Expr> terms, int line, int column);
@@ -129,5 +133,19 @@ void declare_states(const StatesStmt& states, Scope& scope);
 void expand_states(const StatesStmt& states, Scope& scope, Expansion& out);
 // Warnings for outputs whose = equation reaches itself through other = equations.
 void warn_loops(const Design& design, Scope& scope);
+
+// The names expressions read, upper case, put in out. Each spelling is
+// upper-cased and put in once: a long equation names the same few signals
+// thousands of times. The expressions outlive the reader.
+class NameReader {
+public:
+    explicit NameReader(std::set<std::string>& out) : out_(out) {}
+    void add(const Expr& e);
+
+private:
+    std::set<std::string>& out_;
+    std::unordered_set<std::string_view, SpellingHash> seen_;
+    std::vector<const Expr*> stack_;  // the walk, without recursion
+};
 
 }  // namespace kesl

@@ -6,10 +6,9 @@
 #include <cctype>
 #include <map>
 #include <set>
-#include <string_view>
-#include <unordered_set>
 
 #include "base/text.h"
+#include "kesl/elaborate.h"
 #include "kesl/messages.h"
 
 namespace kesl {
@@ -347,12 +346,12 @@ private:
 
     void warn_unused() {
         std::set<std::string> read, targets;
-        std::unordered_set<std::string_view> spellings;
+        NameReader reader(read);
         for (const Equation& eq : design_.equations) {
-            collect_names(eq.expr, read, spellings);
+            reader.add(eq.expr);
             targets.insert(upper(eq.name));  // a target, even one in error, is not "unused"
         }
-        for (const Equation& eq : design_.dont_cares) collect_names(eq.expr, read, spellings);
+        for (const Equation& eq : design_.dont_cares) reader.add(eq.expr);
         for (const auto& [key, decl] : by_name_) {
             const pld::OutputCell* cell = dev_.output(decl->pin);
             const bool drives = cell && equation_of_.count(decl->pin);
@@ -383,14 +382,6 @@ private:
             else
                 warning(*decl, decl->name + " is declared but not used");
         }
-    }
-
-    // The names e reads, upper case, into used; each spelling once (those
-    // seen are in spellings), so a long equation costs a look-up a name.
-    static void collect_names(const Expr& e, std::set<std::string>& used,
-                              std::unordered_set<std::string_view>& spellings) {
-        if (e.op == Expr::Op::Name && spellings.insert(e.name).second) used.insert(upper(e.name));
-        for (const Expr& a : e.args) collect_names(a, used, spellings);
     }
 
     // A variable's literal is the true column for the pin high, the other for

@@ -117,7 +117,7 @@ private:
     // The next `length` characters are refused with message.
     void fail(size_t length, std::string message) {
         errors_.push_back({"", number_, column(), std::move(message)});
-        out_.push_back({Tok::Error, std::string(line_.substr(pos_, length)), number_, column()});
+        out_.push_back({Tok::Error, line_.substr(pos_, length), number_, column()});
         pos_ += length;
     }
 
@@ -130,9 +130,9 @@ private:
     // A name; TITLE and REVISION at the start of a line take the rest as text.
     void name() {
         const size_t end = run_of_name_chars(pos_);
-        Token t{Tok::Name, std::string(line_.substr(pos_, end - pos_)), number_, column()};
+        Token t{Tok::Name, line_.substr(pos_, end - pos_), number_, column()};
         if (t.text.size() > pld::kMaxNameLength)
-            return fail(end - pos_, "name " + t.text + " is longer than " +
+            return fail(end - pos_, "name " + std::string(t.text) + " is longer than " +
                                         std::to_string(pld::kMaxNameLength) + " characters");
         const bool first_on_line = out_.empty() || out_.back().line != number_;
         const bool text_follows =
@@ -140,8 +140,7 @@ private:
         out_.push_back(std::move(t));
         pos_ = end;
         if (text_follows) {
-            out_.push_back(
-                {Tok::Text, std::string(trim(line_.substr(end))), number_, static_cast<int>(end) + 1});
+            out_.push_back({Tok::Text, trim(line_.substr(end)), number_, static_cast<int>(end) + 1});
             rest_taken_ = true;
         }
     }
@@ -149,15 +148,15 @@ private:
     // Decimal digits, or 0x / 0b and the digits of that base.
     void number() {
         const size_t end = run_of_name_chars(pos_);
-        const std::string text(line_.substr(pos_, end - pos_));
+        const std::string_view text = line_.substr(pos_, end - pos_);
         const char second = text.size() >= 2 && text[0] == '0' ? text[1] : '\0';
         const char base = second == 'X' ? 'x' : second == 'B' ? 'b' : second;
         if (base == 'x' || base == 'b') {
-            const std::string digits = text.substr(2);
+            const std::string_view digits = text.substr(2);
             bool ok = !digits.empty();
             for (char d : digits) ok = ok && (base == 'x' ? is_hex_digit(d) : d == '0' || d == '1');
             if (!ok)
-                return fail(end - pos_, "syntax error: " + text + " is not a number: " +
+                return fail(end - pos_, "syntax error: " + std::string(text) + " is not a number: " +
                                             (base == 'x' ? "0x takes hexadecimal digits (0-9, A-F)"
                                                          : "0b takes binary digits (0 and 1)"));
         } else {
@@ -172,13 +171,13 @@ private:
         const char c = line_[pos_];
         if (pos_ + 1 < line_.size())
             if (const Tok pair = pair_kind(c, line_[pos_ + 1]); pair != Tok::End) {
-                out_.push_back({pair, std::string(line_.substr(pos_, 2)), number_, column()});
+                out_.push_back({pair, line_.substr(pos_, 2), number_, column()});
                 pos_ += 2;
                 return;
             }
         const Tok kind = symbol_kind(c);
         if (kind != Tok::End) {
-            out_.push_back({kind, std::string(1, c), number_, column()});
+            out_.push_back({kind, line_.substr(pos_, 1), number_, column()});
             ++pos_;
             return;
         }
@@ -204,7 +203,7 @@ private:
 
 bool lex(std::string_view text, std::vector<Token>& tokens, std::vector<Diagnostic>& errors) {
     tokens.clear();
-    tokens.reserve(text.size() / 2 + 1);  // about as many as an equation has: fewer copies as it grows
+    tokens.reserve(text.size() / 3 + 1);  // about as many as an equation has: fewer copies as it grows
     const size_t errors_before = errors.size();
     size_t pos = 0;
     int number = 0;

@@ -39,12 +39,12 @@ enum class Tok {
 
 struct Token {
     Tok kind = Tok::End;
-    std::string text;  // as written
+    std::string_view text;  // as written: a view of the text lexed
     int line = 0;
     int column = 0;
 };
 
-// The tokens of text, ending with Tok::End. A character that starts no
+// The tokens of text, ending with Tok::End; they view text. A character that starts no
 // token, a bad number or a name too long is an error at its line and
 // column, and a Tok::Error in its place; false when there was any.
 bool lex(std::string_view text, std::vector<Token>& tokens, std::vector<Diagnostic>& errors);

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <string_view>
-#include <unordered_set>
 
 #include "base/text.h"
 #include "kesl/elaborate.h"
@@ -16,13 +14,6 @@ namespace kesl {
 namespace {
 
 using base::upper;
-
-// The names e reads, upper case; each spelling is put in once (spellings
-// holds those seen), so a long equation costs a look-up a name.
-void read_names(const Expr& e, std::set<std::string>& out, std::unordered_set<std::string_view>& spellings) {
-    if (e.op == Expr::Op::Name && spellings.insert(e.name).second) out.insert(upper(e.name));
-    for (const Expr& a : e.args) read_names(a, out, spellings);
-}
 
 // The strongly connected parts of a graph (Tarjan's algorithm, without
 // recursion, so that a long chain cannot exhaust the stack).
@@ -93,6 +84,19 @@ std::vector<size_t> cycle(size_t start, const std::vector<std::vector<size_t>>& 
 
 }  // namespace
 
+void NameReader::add(const Expr& root) {
+    stack_.assign(1, &root);
+    while (!stack_.empty()) {
+        const Expr* e = stack_.back();
+        stack_.pop_back();
+        if (e->op == Expr::Op::Name) {
+            if (seen_.insert(e->name).second) out_.insert(upper(e->name));
+            continue;
+        }
+        for (auto a = e->args.rbegin(); a != e->args.rend(); ++a) stack_.push_back(&*a);
+    }
+}
+
 void warn_loops(const Design& design, Scope& scope) {
     // The = equations, one a name (a second one is the fitter's error).
     std::vector<const Equation*> eqs;
@@ -102,8 +106,7 @@ void warn_loops(const Design& design, Scope& scope) {
     std::vector<std::vector<size_t>> next(eqs.size());
     for (size_t i = 0; i < eqs.size(); ++i) {
         std::set<std::string> read;
-        std::unordered_set<std::string_view> spellings;
-        read_names(eqs[i]->expr, read, spellings);
+        NameReader(read).add(eqs[i]->expr);
         for (const std::string& r : read)
             if (const auto it = by_name.find(r); it != by_name.end()) next[i].push_back(it->second);
     }

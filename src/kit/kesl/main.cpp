@@ -3,6 +3,8 @@
 // simulator, and turns the outcome into messages and an exit status:
 // 0 compiled, 1 the design has errors or a file could not be read or
 // written, 2 a bad command line; with option s, the simulator's status.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,13 @@ int usage_error(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+    // A compile is short: memory it frees (the tokens, the syntax tree)
+    // stays with it for what it builds next, instead of going back to the
+    // system and coming again as fresh pages, each a page fault.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     // "--" ends the options: a design or device after it may begin with '-'.
     size_t dashes = args.size();
@@ -112,7 +121,11 @@ int main(int argc, char** argv) {
     req.design = words[i];
 
     req.notice = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); };
-    kesl::Compilation c;
+    // The compilation lives to the end of the process, which hands its
+    // memory back at once: freeing a large design's trees one node at a
+    // time costs more than compiling a small one.
+    static kesl::Compilation* const compilation = new kesl::Compilation;
+    kesl::Compilation& c = *compilation;
     const kesl::Outcome out = kesl::compile(req, c);
     for (const std::string& m : out.messages) std::printf("%s\n", m.c_str());
     std::fflush(stdout);

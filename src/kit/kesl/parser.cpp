@@ -49,7 +49,7 @@ std::string set_text(const std::string& name, int hi, int lo) {
     return s;
 }
 
-bool is_reserved(const std::string& name) {
+bool is_reserved(std::string_view name) {
     return std::any_of(std::begin(kReserved), std::end(kReserved),
                        [&](const char* k) { return base::same_name(name, k); });
 }
@@ -101,7 +101,7 @@ private:
     // lexer refused has had its message.
     bool fail(const Token& t, const std::string& what, const std::string& tail = "") {
         if (t.kind == Tok::Error) return false;
-        const std::string found = t.kind == Tok::End ? describe(t.kind) : "'" + t.text + "'";
+        const std::string found = t.kind == Tok::End ? describe(t.kind) : "'" + std::string(t.text) + "'";
         ds_.push_back({"", t.line, t.column, "syntax error: " + what + ", found " + found + tail});
         return false;
     }
@@ -185,7 +185,8 @@ private:
         std::string k = nearest_name(peek().text, keywords);
         if (!k.empty() && report)
             error(peek().line, peek().column,
-                  "syntax error: unknown keyword " + peek().text + did_you_mean(peek().text, keywords));
+                  "syntax error: unknown keyword " + std::string(peek().text) +
+                      did_you_mean(peek().text, keywords));
         return k;
     }
 
@@ -318,13 +319,13 @@ private:
         }
         if (peek().kind == Tok::Error) {
             if (!peek().text.empty() && std::isalpha(static_cast<unsigned char>(peek().text[0])))
-                refuse({peek().text});
+                refuse({std::string(peek().text)});
             return false;
         }
         if (peek().kind != Tok::Name) return fail(peek(), "expected a pin name");
         if (is_reserved(peek().text)) return fail(peek(), "a keyword cannot be a name");
         const Token& name_token = next();
-        const std::string name = name_token.text;
+        const std::string name(name_token.text);
         bool is_set = false;
         int hi = 0, lo = 0;
         std::vector<std::string> names = {name};
@@ -412,18 +413,20 @@ private:
         if (peek().kind == Tok::LBracket) {
             next();
             out.kind = Node::Kind::Set;
+            std::vector<Node> members;
             for (;;) {
                 Node member;
                 if (peek().kind != Tok::Name) return fail(peek(), "expected a name in the set");
                 if (!named(member)) return false;
-                out.args.push_back(std::move(member));
-                if (out.args.size() > static_cast<size_t>(kMaxSetWidth))
+                members.push_back(member);
+                if (members.size() > static_cast<size_t>(kMaxSetWidth))
                     return limit("a set of more than " + std::to_string(kMaxSetWidth) + " members");
                 if (peek().kind == Tok::RBracket) break;
                 if (peek().kind != Tok::Comma) return fail(peek(), "expected ',' or ']'");
                 next();
             }
             next();
+            out.args = keep(members);
             return true;
         }
         if (peek().kind != Tok::Name) return fail(peek(), "expected an equation");
@@ -438,14 +441,18 @@ private:
         out.name = next().text;
         if (peek().kind != Tok::LBracket) return true;
         out.kind = Node::Kind::Range;
-        return index(out.hi, out.lo);
+        int hi = 0, lo = 0;
+        const bool ok = index(hi, lo);
+        out.hi = static_cast<std::int16_t>(hi);  // indexes are at most kMaxIndex
+        out.lo = static_cast<std::int16_t>(lo);
+        return ok;
     }
 
     static std::string target_text(const Node& n) {
-        if (n.kind == Node::Kind::Name) return n.name;
+        if (n.kind == Node::Kind::Name) return std::string(n.name);
         if (n.kind == Node::Kind::Range)
-            return n.name + "[" + std::to_string(n.hi) + (n.hi == n.lo ? "" : ".." + std::to_string(n.lo)) +
-                   "]";
+            return std::string(n.name) + "[" + std::to_string(n.hi) +
+                   (n.hi == n.lo ? "" : ".." + std::to_string(n.lo)) + "]";
         std::string s = "[";
         for (const Node& m : n.args) s += (s.size() > 1 ? ", " : "") + target_text(m);
         return s + "]";
@@ -453,7 +460,7 @@ private:
 
     // The names of a target, refused when its statement is in error.
     void refuse_target(const Node& n) {
-        if (n.kind == Node::Kind::Name) refuse({n.name});
+        if (n.kind == Node::Kind::Name) refuse({std::string(n.name)});
         if (n.kind == Node::Kind::Range) refuse(member_names(n.name, n.hi, n.lo));
         for (const Node& m : n.args) refuse_target(m);
     }
@@ -573,7 +580,7 @@ private:
         const Token& first = peek();
         if (first.kind != Tok::Number && first.kind != Tok::Minus)
             return fail(first, "expected bits (0, 1, -) or a number (0x.., 0b..)");
-        v = {first.text, first.line, first.column};
+        v = {std::string(first.text), first.line, first.column};
         next();
         while ((peek().kind == Tok::Number || peek().kind == Tok::Minus) && peek().line == first.line &&
                peek().column == at(p_ - 1).column + static_cast<int>(at(p_ - 1).text.size()) &&
@@ -616,7 +623,7 @@ private:
             } else {
                 const Token& name = next();
                 if (state_line(st, name)) continue;
-                refuse({name.text});
+                refuse({std::string(name.text)});
             }
             recover(begin, false);
         }
@@ -629,18 +636,22 @@ private:
     bool state_line(StatesStmt& st, const Token& name) {
         if (peek().kind == Tok::Assign) {
             next();
-            if (peek().kind != Tok::Number) return fail(peek(), "expected the code of state " + name.text);
-            StateDef d{name.text, peek().text, 0, name.line, name.column, peek().column};
+            if (peek().kind != Tok::Number)
+                return fail(peek(), "expected the code of state " + std::string(name.text));
+            StateDef d{std::string(name.text), std::string(peek().text), 0, name.line, name.column,
+                       peek().column};
             if (!number_value(peek().text, d.value))
-                return limit("number " + peek().text + " has more than 64 bits");
+                return limit("number " + std::string(peek().text) + " has more than 64 bits");
             next();
             st.states.push_back(std::move(d));
             return end_of_line();
         }
         if (peek().kind != Tok::Arrow)
-            return fail(peek(), "expected '=' (a state's code) or '->' (a transition) after " + name.text);
+            return fail(peek(), "expected '=' (a state's code) or '->' (a transition) after " +
+                                    std::string(name.text));
         next();
-        if (peek().kind != Tok::Name) return fail(peek(), "expected the state " + name.text + " goes to");
+        if (peek().kind != Tok::Name)
+            return fail(peek(), "expected the state " + std::string(name.text) + " goes to");
         Transition tr;
         tr.from = name.text;
         tr.line = name.line;
@@ -659,6 +670,13 @@ private:
 
     // --- expressions ----------------------------------------------------
 
+    // A set's members, put in the pool as its operands.
+    std::span<const Node> keep(const std::vector<Node>& members) {
+        const std::span<Node> run = src_.nodes.take(members.size());
+        std::copy(members.begin(), members.end(), run.begin());
+        return run;
+    }
+
     bool binary(Node& out, int depth, Tok op, Node::Kind kind, bool (Parser::*operand)(Node&, int)) {
         if (!(this->*operand)(out, depth)) return false;
         while (peek().kind == op) {
@@ -670,10 +688,11 @@ private:
             e.line = peek().line;
             e.column = peek().column;
             next();
-            e.args.resize(2);
-            e.args[0] = std::move(out);
-            if (!(this->*operand)(e.args[1], depth)) return false;
-            out = std::move(e);
+            const std::span<Node> two = src_.nodes.take(2);
+            two[0] = out;
+            if (!(this->*operand)(two[1], depth)) return false;
+            e.args = two;
+            out = e;
         }
         return true;
     }
@@ -700,8 +719,9 @@ private:
         out.line = peek().line;
         out.column = peek().column;
         next();
-        out.args.resize(1);
-        return unary(out.args[0], depth + 1);
+        const std::span<Node> one = src_.nodes.take(1);
+        out.args = one;
+        return unary(one[0], depth + 1);
     }
 
     bool compare(Node& out, int depth) {
@@ -711,14 +731,17 @@ private:
         e.kind = peek().kind == Tok::Equal ? Node::Kind::Equal : Node::Kind::NotEqual;
         e.line = peek().line;
         e.column = peek().column;
-        const std::string op = next().text;
+        const std::string op(next().text);
         if (peek().kind != Tok::Number) return fail(peek(), "expected a number after '" + op + "'");
-        e.number = peek().text;
-        if (!number_value(e.number, e.number_value))
-            return limit("number " + e.number + " has more than 64 bits");
+        e.name = peek().text;
+        std::uint64_t value = 0;
+        if (!number_value(e.name, value))
+            return limit("number " + std::string(e.name) + " has more than 64 bits");
         next();
-        e.args.push_back(std::move(out));
-        out = std::move(e);
+        const std::span<Node> one = src_.nodes.take(1);
+        one[0] = out;
+        e.args = one;
+        out = e;
         return true;
     }
 
@@ -744,10 +767,11 @@ private:
             case Tok::LBracket: {
                 const Token& open = next();
                 out.kind = Node::Kind::Set;
+                std::vector<Node> members;
                 for (;;) {
                     Node member;
                     if (!expr(member, depth + 1)) return false;
-                    out.args.push_back(std::move(member));
+                    members.push_back(member);
                     if (++operators_ > kMaxOperators)
                         return limit("equation too long: more than " + std::to_string(kMaxOperators) +
                                      " operators, the limit of one equation");
@@ -761,6 +785,7 @@ private:
                     return fail(peek(), "expected ',' or ']'");
                 }
                 next();
+                out.args = keep(members);
                 return true;
             }
             case Tok::Number:
@@ -795,7 +820,7 @@ bool by_place(const Diagnostic& a, const Diagnostic& b) {
 
 }  // namespace
 
-bool number_value(const std::string& text, std::uint64_t& value) {
+bool number_value(std::string_view text, std::uint64_t& value) {
     unsigned base = 10;
     size_t i = 0;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) base = 16, i = 2;
@@ -810,10 +835,10 @@ bool number_value(const std::string& text, std::uint64_t& value) {
     return true;
 }
 
-std::vector<std::string> member_names(const std::string& name, int hi, int lo) {
+std::vector<std::string> member_names(std::string_view name, int hi, int lo) {
     std::vector<std::string> names;
     for (int i = hi;; i += hi <= lo ? 1 : -1) {
-        names.push_back(name + std::to_string(i));
+        names.push_back(std::string(name) + std::to_string(i));
         if (i == lo) break;
     }
     return names;

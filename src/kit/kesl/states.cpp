@@ -22,7 +22,7 @@ constexpr size_t kMaxStates = 1024;
 constexpr size_t kMaxTransitions = 64;
 
 void names_of(const Node& n, std::vector<Target>& out) {
-    if (n.kind == Node::Kind::Name) out.push_back({n.name, n.line, n.column});
+    if (n.kind == Node::Kind::Name) out.push_back({std::string(n.name), n.line, n.column});
     if (n.kind == Node::Kind::Range)
         for (const std::string& m : member_names(n.name, n.hi, n.lo)) out.push_back({m, n.line, n.column});
     for (const Node& m : n.args) names_of(m, out);

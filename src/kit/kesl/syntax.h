@@ -1,13 +1,18 @@
 // A design as written: expressions with their sets and numbers, and the
 // statements of EQUATIONS (equations, LET names, truth tables and state
 // machines), before elaborate() turns them into the plain pin declarations
-// and equations of design.h that the fitter takes.
+// and equations of design.h that the fitter takes. Names in expressions and
+// targets view the text that was parsed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,17 +25,43 @@ constexpr int kMaxSetWidth = 64;
 // Indexes of a set, and pin numbers, are at most this.
 constexpr int kMaxIndex = 9999;
 
+// A node of an expression or a target. Its text views the design's text and
+// its operands lie in the Source's pool (NodePool): a node is a small value,
+// copied freely, valid while both are.
 struct Node {
-    enum class Kind { Const, Name, Range, Set, Not, And, Xor, Or, Equal, NotEqual };
+    enum class Kind : std::uint8_t { Const, Name, Range, Set, Not, And, Xor, Or, Equal, NotEqual };
     Kind kind = Kind::Const;
-    bool value = false;              // Const
-    std::string name;                // Name, Range: as written
-    int hi = 0, lo = 0;              // Range: NAME[hi..lo]; NAME[i] has hi == lo
-    std::string number;              // Equal, NotEqual: the number as written
-    std::uint64_t number_value = 0;  // and its value
-    std::vector<Node> args;          // Set: its members; Not, Equal, NotEqual: one; And, Xor, Or: two
+    bool value = false;           // Const
+    std::int16_t hi = 0, lo = 0;  // Range: NAME[hi..lo]; NAME[i] has hi == lo (at most kMaxIndex)
     int line = 0;
     int column = 0;
+    std::string_view name;       // Name, Range: the name as written; Equal, NotEqual: the number
+    std::span<const Node> args;  // Set: its members; Not, Equal, NotEqual: one; And, Xor, Or: two
+};
+static_assert(kMaxIndex <= INT16_MAX, "an index fits a node's hi and lo");
+
+// Where the nodes' operands are kept: runs of adjacent nodes in chunks that
+// never move, so that an operand stays where it was put while the tree
+// grows. Freed as a whole with its Source.
+class NodePool {
+public:
+    // n default nodes, adjacent.
+    std::span<Node> take(size_t n) {
+        if (chunks_.empty() || used_ + n > size_) {
+            size_ = std::max(kChunk, n);
+            chunks_.push_back(std::make_unique<Node[]>(size_));
+            used_ = 0;
+        }
+        const std::span<Node> run(chunks_.back().get() + used_, n);
+        used_ += n;
+        return run;
+    }
+
+private:
+    static constexpr size_t kChunk = 1024;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
+    size_t size_ = 0;  // of the last chunk
+    size_t used_ = 0;  // nodes of the last chunk given out
 };
 
 enum class Assign { Comb, Reg, Enable, DontCare };  // = , := , .OE = , .DC =
@@ -124,13 +155,14 @@ struct Source {
     std::map<std::string, PinSet> sets;  // by upper-case name
     std::set<std::string> refused;       // upper-case names of pin lines in error
     std::vector<Statement> statements;   // in the order written
+    NodePool nodes;                      // the operands of the statements' nodes
 };
 
 // The value of a number token (decimal, 0x.., 0b..); false when it needs
 // more than 64 bits.
-bool number_value(const std::string& text, std::uint64_t& value);
+bool number_value(std::string_view text, std::uint64_t& value);
 
 // The member names of NAME[hi..lo], in that order: NAMEhi first.
-std::vector<std::string> member_names(const std::string& name, int hi, int lo);
+std::vector<std::string> member_names(std::string_view name, int hi, int lo);
 
 }  // namespace kesl

@@ -12,6 +12,7 @@
 // are taken.
 #include "kesl/to_covers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
@@ -140,6 +141,14 @@ private:
     }
 
     bool name(const Expr& e, bool want, Cover& out) {
+        Cube c;
+        if (!literal(e, want, c)) return false;
+        out.assign(1, c);
+        return true;
+    }
+
+    // The term of the Name e (want) or of its complement (!want).
+    bool literal(const Expr& e, bool want, Cube& out) {
         // The signal of each spelling looked up once: a long equation
         // names the same few signals thousands of times.
         auto known = spellings_.find(e.name);
@@ -158,7 +167,7 @@ private:
             return false;
         }
         const std::uint64_t bit = std::uint64_t{1} << it->second.var;
-        out.assign(1, Cube{bit, it->second.active_low == want ? 0 : bit});
+        out = Cube{bit, it->second.active_low == want ? 0 : bit};
         return true;
     }
 
@@ -184,12 +193,37 @@ private:
     }
 
     bool product(const Expr& e, const std::vector<const Expr*>& operands, bool want, Cover& out) {
+        if (std::all_of(operands.begin(), operands.end(), is_literal)) return literals(operands, want, out);
         Cover part;
         for (size_t i = 0; i < operands.size(); ++i) {
             if (!operand(*operands[i], want, i == 0 ? out : part)) return false;
             if (i > 0 && !multiply(e, out, part)) return false;
             if (out.empty()) return true;  // a contradiction: the rest cannot change it
         }
+        return true;
+    }
+
+    static bool is_literal(const Expr* x) {
+        return x->op == Expr::Op::Name || (x->op == Expr::Op::Not && x->args[0].op == Expr::Op::Name);
+    }
+
+    // A product of literals (NAME or !NAME), as a minterm is written: its
+    // term made at once, as multiplying the literals in one at a time makes
+    // it (the first contradiction ends it, empty).
+    bool literals(const std::vector<const Expr*>& operands, bool want, Cover& out) {
+        Cube acc;
+        for (size_t i = 0; i < operands.size(); ++i) {
+            const bool negated = operands[i]->op == Expr::Op::Not;
+            Cube c;
+            if (!literal(negated ? operands[i]->args[0] : *operands[i], want != negated, c)) return false;
+            c = tidied(c);
+            if (i > 0 && (acc.value & c.care) != (c.value & acc.care)) {
+                out.clear();
+                return true;
+            }
+            acc = i == 0 ? c : tidied(Cube{acc.care | c.care, acc.value | c.value});
+        }
+        out.assign(1, acc);
         return true;
     }
 
@@ -282,6 +316,9 @@ private:
         return false;
     }
 
+    // One term as tidy() leaves it.
+    Cube tidied(const Cube& c) const { return opt_.tidy ? clean(c) : c; }
+
     // A term's columns past the array and value bits outside its care
     // cleared, as min::minimise cleans its input.
     Cube clean(const Cube& c) const {
@@ -290,7 +327,8 @@ private:
     }
 
     const SignalTable& signals_;
-    std::unordered_map<std::string, SignalTable::const_iterator> spellings_;
+    // By spelling as used; the expression's names outlive the expansion.
+    std::unordered_map<std::string_view, SignalTable::const_iterator, SpellingHash> spellings_;
     int nvars_;
     const ExpandOptions& opt_;
     Diagnostic& error_;
