@@ -2,7 +2,8 @@
 """TOVA's memory against the number of vectors: the peak resident set of
 `TOVA -lj` (parse, simulate, write NAME.SO and put the vectors into
 NAME.JED) on the P20R8 shift register of bench_tova.py at 10k, 100k and 1M
-vectors. Target: the peak flat (within 10 % of the 10k run's) and under
+vectors, and of `TOVA -l --vectors-of` on the NAME.JED that run wrote (its
+V fields run on its own map). Target: the peak flat (within 10 % of the 10k run's) and under
 16 MB at every size. Exit status 0 when the target is met.
 
 TOVA is started by peak_rss.c (compiled here with the system's C
@@ -68,17 +69,20 @@ def main():
             want = "%d vectors, %d passed, 0 failed" % (n, n)
             if status != 0 or want not in out:
                 sys.exit("TOVA failed at %d vectors: %s" % (n, out[-500:]))
-            rows.append((n, mb, os.path.getsize(os.path.join(work, "SHIFT.SI")) / 1e6))
-        print("TOVA -lj on a P20R8 shift register: peak resident set")
-        print("%10s %12s %12s" % ("vectors", "peak MB", "input MB"))
-        for n, mb, inp in rows:
-            print("%10d %12.1f %12.1f" % (n, mb, inp))
+            status, of_mb, out = peak_rss(launcher, [tova, "-l", "--vectors-of", "SHIFT.JED", "P20R8"], work)
+            if status != 0 or want not in out:
+                sys.exit("TOVA --vectors-of failed at %d vectors: %s" % (n, out[-500:]))
+            rows.append((n, mb, of_mb, os.path.getsize(os.path.join(work, "SHIFT.SI")) / 1e6))
+        print("TOVA on a P20R8 shift register: peak resident set")
+        print("%10s %12s %16s %12s" % ("vectors", "-lj MB", "--vectors-of MB", "input MB"))
+        for n, mb, of_mb, inp in rows:
+            print("%10d %12.1f %16.1f %12.1f" % (n, mb, of_mb, inp))
         if a.smoke:
             return 0
         first = rows[0][1]
-        flat = all(mb <= first * (1 + FLAT) for _, mb, _ in rows)
-        small = all(mb < LIMIT_MB for _, mb, _ in rows)
-        print("target: flat within %d %% of the %d-vector run: %s; under %d MB: %s" %
+        flat = all(mb <= first * (1 + FLAT) for _, mb, _, _ in rows)
+        small = all(mb < LIMIT_MB and of_mb < LIMIT_MB for _, mb, of_mb, _ in rows)
+        print("target (-lj): flat within %d %% of the %d-vector run: %s; under %d MB (both): %s" %
               (FLAT * 100, rows[0][0], "met" if flat else "MISSED", LIMIT_MB, "met" if small else "MISSED"))
         return 0 if flat and small else 1
     finally:

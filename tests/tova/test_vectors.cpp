@@ -186,6 +186,14 @@ TEST(VectorsTest, AFileReadAVectorAtATimeIsTheTextParsedWhole) {
             ASSERT_EQ(a.preload.size(), b.preload.size()) << i;
         }
         EXPECT_EQ(r.file().inputs.size(), whole->inputs.size());
+        // Read again from the start, as TOVA does after its check.
+        check.rewind();
+        ASSERT_TRUE(check.head());
+        size_t again = 0;
+        tova::Vector v;
+        for (auto m = check.next(v); m && *m; m = check.next(v))
+            ASSERT_EQ(v.line, whole->vectors[again++].line);
+        EXPECT_EQ(again, whole->vectors.size());
     }
 }
 

@@ -51,7 +51,7 @@ long long mtime_ns(const std::string& path) {
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = size_t{64} << 10;
 
 std::string size_text(size_t cap) {
     constexpr size_t kMB = size_t{1} << 20;
@@ -139,6 +139,16 @@ bool LineReader::next(std::string_view& line) {
         }
         scan_ = pos_ + searched;
     }
+}
+
+void LineReader::rewind() {
+    if (!memory_ && fd_ >= 0) ::lseek(fd_, 0, SEEK_SET);
+    buf_.clear();
+    pos_ = scan_ = 0;
+    total_ = 0;
+    eof_ = false;
+    first_ = true;
+    error_.reset();
 }
 
 void LineReader::drain() {

@@ -55,6 +55,9 @@ public:
     bool next(std::string_view& line);
     // Reads on to the end, to learn of an error after the point reached.
     void drain();
+    // Back to the start of the same file (the one opened, even if its name
+    // now names another), its errors forgotten.
+    void rewind();
     const std::optional<base::Error>& error() const { return error_; }
 
 private:

@@ -103,7 +103,7 @@ namespace {
 
 constexpr char kStx = '\x02';
 constexpr char kEtx = '\x03';
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = size_t{64} << 10;
 
 bool space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 

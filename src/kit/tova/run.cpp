@@ -193,7 +193,7 @@ struct SetWriter {
     base::Status status = base::Ok{};
     bool put(std::string_view t) {
         buf += t;
-        if (buf.size() >= 64 * 1024) flush();
+        if (buf.size() >= size_t{64} << 10) flush();
         return status.ok();
     }
     base::Status flush() {
@@ -209,12 +209,9 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     const std::string& si = o.si_path;
     // The whole file is read once before anything else, as a check: its
     // first fault comes before any other error, as when it was read whole.
-    base::Result<VectorFile> vf = base::Error{};
-    {
-        VectorReader check(si);
-        if (auto c = check.check(); !c) return fail(err, c.error());
-        vf = check.file();
-    }
+    VectorReader reader(si);
+    if (auto c = reader.check(); !c) return fail(err, c.error());
+    const base::Result<VectorFile> vf = reader.file();
     const std::string dir = dir_of(si);
     // With --gal the GAL's files of the design: NAME.GAL.ABS, NAME.GAL.JED.
     const std::string name = vf->design.text + (o.gal ? ".GAL" : "");
@@ -300,7 +297,8 @@ int run(const Options& o, const std::string& program_dir, std::ostream& out, std
     }
     size_t jed_count = 0;
     {
-        VectorReader reader(si);
+        // The same file again (the descriptor read once), its vectors run.
+        reader.rewind();
         if (auto h = reader.head(); !h) return fail(err, h.error());
         Vector v;
         std::vector<base::Error> warned;

@@ -53,6 +53,13 @@ public:
     base::Status head();
     base::Result<bool> next(Vector& v);
     void drain() { lines_.drain(); }
+    void rewind() {
+        lines_.rewind();
+        line_ = 0;
+        vf_ = {};
+        pending_.clear();
+        part_ = Head;
+    }
     const std::optional<base::Error>& read_error() const { return lines_.error(); }
     const VectorFile& file() const { return vf_; }
 
@@ -269,10 +276,14 @@ VectorReader::VectorReader(std::string_view text, const std::string& file)
 VectorReader::~VectorReader() = default;
 
 base::Status VectorReader::head() {
-    if (!memory_)
+    if (!memory_ && !opened_) {
+        opened_ = true;
         if (auto o = p_->open(); !o) return o;
+    }
     return p_->head();
 }
+
+void VectorReader::rewind() { p_->rewind(); }
 
 base::Result<bool> VectorReader::next(Vector& v) { return p_->next(v); }
 

@@ -81,11 +81,15 @@ public:
     base::Status check();
     // The vectors check() read.
     size_t count() const { return count_; }
+    // Back to the start of the file read (the same file, even when its name
+    // was given to another meanwhile), for head() and next() again.
+    void rewind();
 
 private:
     class Parser;
     std::unique_ptr<Parser> p_;
     bool memory_ = false;
+    bool opened_ = false;
     size_t count_ = 0;
 };
 
