@@ -92,6 +92,10 @@ EMPTY_CELLS = [
     ("CONST0", "TITLE t\nDEVICE G16V8\nPINS\nA = 2\nY = 19\nZ = 18\nEQUATIONS\nY = 0\nZ = Y # A\nEND\n"),
     ("NEVER", "TITLE t\nDEVICE P20R4\nPINS\nCLK = 1\nA = 2\nB = 3\nC = 4\n!OE = 13\nQ = 20\nY = 16\n"
      "EQUATIONS\nQ := A\nY = B & C # Y\nY.OE = A & !A\nEND\n"),
+    # A centre cell never enabled in a complex-mode GAL map: read back
+    # without it, the design would fit simple mode and drive pin 15.
+    ("OFF15", "TITLE t\nDEVICE P16L8\nPINS\nA = 2\nB = 3\nY = 15\nZ = 19\nEQUATIONS\nY = A & B\nY.OE = A & !A\n"
+     "Z = A # B\nEND\n"),
 ]
 
 

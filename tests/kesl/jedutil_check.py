@@ -577,6 +577,9 @@ def verify(design_path, jed_path, where, failures, register_enable=None):
         kind = "reg" if "reg" in decl else "comb"
         got = jed.get(pin)
         if got is None:
+            # jedutil leaves out a cell never enabled.
+            if kind == "comb" and decl.get("oe", (None, None))[1] == ("const", False):
+                continue
             failures.append("%s: jedutil shows no output on pin %d (%s)" % (where, pin, target))
             continue
         if got["kind"] != kind:

@@ -59,6 +59,10 @@ TEST(FromJed, TermsDisabledByTheirPtdFuseAreUnused) {
         {{1, 2}, "P19 = 0; P19.OE = P4; "},    {{0}, ""},  // never enabled: the pin is no output
         {{9}, "P19 = P2 # P3; P19.OE = P4; "},
     };
+    // The centre cells, never driven, keep the design in complex mode.
+    const std::string centre =
+        "P16 = 0; P16.OE = 0; ; P16 never driven: its .OE keeps the design out of simple mode; "
+        "P15 = 0; P15.OE = 0; ; P15 never driven: its .OE keeps the design out of simple mode; ";
     for (const auto& c : cases) {
         pld::Jedec jed;
         jed.fuses = pld::FuseMap(gal.fuses);
@@ -69,7 +73,7 @@ TEST(FromJed, TermsDisabledByTheirPtdFuseAreUnused) {
         for (int r : c.disabled) jed.fuses.set(gal.fields.at("ptd").first + r, 0);
         const auto text = kesl::design_from_map(gal, jed, "T.JED");
         ASSERT_TRUE(text) << text.error().text();
-        EXPECT_EQ(equations(*text), c.eqs) << c.disabled.size() << " rows disabled";
+        EXPECT_EQ(equations(*text), c.eqs + centre) << c.disabled.size() << " rows disabled";
     }
 }
 

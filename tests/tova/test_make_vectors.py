@@ -145,6 +145,18 @@ def main():
         wide13 = WIDE.replace("    !Z = 12\n", "    I12 = 16\n    !Z = 12\n").replace("I0 & !I11", "I0 & !I11 & I12")
         round_trip(kesl, tova, d, "WIDE", wide13, "I3 & !I4", "I3 & I4", 2 + 2 * 13 + 4000,
                    "walking ones and zeros and 4000 random vectors on the 13 inputs")
+        # A map whose outputs do not settle at some inputs: no vectors pass
+        # there, so none are written.
+        d = os.path.join(tmp, "O")
+        os.makedirs(d)
+        with open(os.path.join(d, "OSC.PLD"), "w") as f:
+            f.write("TITLE osc\nDEVICE P16L8\nPINS\nA = 2\nB = 3\n!Y = 18\n!Z = 19\nEQUATIONS\n"
+                    "Y = A & !Y\nZ = B\nEND\n")
+        if check(run([kesl, "-a", "OSC"], d).returncode == 0, "OSC: KESL failed"):
+            r = run([tova, "--make-vectors", "OSC"], d)
+            check(r.returncode == 2 and "do not settle" in r.stderr and "first at A=1 B=0" in r.stderr
+                  and not os.path.exists(os.path.join(d, "OSC.SI")),
+                  "OSC: vectors made on an oscillating map: rc %d %s%s" % (r.returncode, r.stdout, r.stderr))
         # Errors: no ABS file, no name.
         r = run([tova, "--make-vectors", "NONE"], tmp)
         check(r.returncode == 2 and "NONE.ABS" in r.stderr, "no ABS: rc %d %s" % (r.returncode, r.stderr))

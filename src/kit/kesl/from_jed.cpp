@@ -130,6 +130,15 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
                                    " powers the part down), which a design cannot say: not read back"};
     }
     if (dev->columns > 64) return base::Error{file, 0, 0, dev->name + " has more than 64 columns"};
+    // A 16V8's or 20V8's centre cells: in simple mode outputs whatever
+    // their AC1. One never driven in a complex-mode map is kept, never
+    // enabled: without it the design could fit simple mode, where the
+    // cell would drive its pin.
+    std::map<int, bool> centre;
+    for (const pld::Device& m : lib_dev.modes)
+        if (m.mode == "simple" && dev->mode == "complex")
+            for (const pld::OutputCell& o : m.outputs)
+                if (o.feedback < 0) centre[o.pin] = true;
     Vars vars;
     std::vector<Out> outs;
     for (const pld::OutputCell& o : dev->outputs) {
@@ -151,6 +160,7 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
         // register never driven still feeds the array its state.
         const bool idle = o.oe_row < 0 && (out.registered || o.feedback < 0);
         out.unused = (out.sum.empty() && (out.oe_never || idle)) || (out.oe_never && !out.registered);
+        if (out.oe_never && !out.registered && centre.count(o.pin)) out.unused = false;
         outs.push_back(std::move(out));
     }
     // An unused register whose state a used term reads is kept: its
@@ -188,6 +198,9 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
         if (o.has_oe)
             eqs += "    P" + std::to_string(o.pin) +
                    ".OE = " + (o.oe_never ? "0" : text_of({o.oe}, vars, active_low)) + "\n";
+        if (o.oe_never && !o.registered && centre.count(o.pin))
+            eqs += "    ; P" + std::to_string(o.pin) +
+                   " never driven: its .OE keeps the design out of simple mode\n";
     }
     // The registers' asynchronous reset and synchronous preset terms, where
     // they can be true.

@@ -197,13 +197,27 @@ base::Result<MadeVectors> make_vectors(const Design& d, const std::string& name,
 
     auto sim = simulate(d, vf, source);
     if (!sim) return sim.error();
+    // A vector whose outputs do not settle fails whatever it expects, so
+    // no file of vectors that pass on this map can hold it: none is made.
+    long long unsettled = 0;
+    const VectorResult* first = nullptr;
+    for (const VectorResult& r : sim->results)
+        if (r.oscillated && unsettled++ == 0) first = &r;
+    if (first) {
+        std::string at;
+        for (size_t k = 0; k < in.size() && k < first->in.size(); ++k)
+            at += (at.empty() ? "" : " ") + in[k]->name + "=" + first->in[k];
+        return base::Error{source, 0, 0,
+                           "the outputs do not settle (a feedback loop oscillates) at " +
+                               std::to_string(unsettled) + " of the " + std::to_string(sim->results.size()) +
+                               " vectors, first at " + at + ": no vectors that pass can be made"};
+    }
     MadeVectors m;
     m.vectors = static_cast<long long>(vf.vectors.size());
     m.how = how;
     std::string& t = m.text;
     t = "; " + name + " test vectors made by TOVA --make-vectors from " + source + " (" + d.model.device +
-        "):\n; " + how +
-        ".\n; The expected outputs are what the map does; X where an output does not settle.\n";
+        "):\n; " + how + ".\n; The expected outputs are what the map does.\n";
     t += "DESIGN " + name + "\nORDER ";
     for (const Signal* s : in) t += s->name + " ";
     t += "|";
@@ -216,8 +230,7 @@ base::Result<MadeVectors> make_vectors(const Design& d, const std::string& name,
             for (const Preset& p : v.preload) t += " " + p.reg.text + "=" + (p.value ? "1" : "0");
             t += "\n";
         }
-        std::string want = sim->results[k].actual;
-        std::replace(want.begin(), want.end(), '?', 'X');
+        const std::string& want = sim->results[k].actual;
         t += "    " + spaced(v.in) + (v.in.empty() ? "| " : " | ") + spaced(want) + "\n";
     }
     t += "END\n";

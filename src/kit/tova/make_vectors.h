@@ -5,7 +5,9 @@
 // vectors. Registered: the states reachable from the start TOVA simulates
 // (every register 0 as the design names it) by clocking with those inputs,
 // each state preloaded and followed by clocked inputs, at most 10,000
-// vectors in all. The expected outputs are what the simulator shows.
+// vectors in all. The expected outputs are what the simulator shows; a map
+// whose outputs do not settle at one of the vectors gets none, since that
+// vector could not pass.
 #pragma once
 
 #include <cstdint>
