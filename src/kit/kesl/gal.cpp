@@ -152,6 +152,28 @@ GalFit try_mode(const Design& design, const pld::Device& mode, const std::vector
     return g;
 }
 
+// The simple-mode cells with no input path (a 16V8's pins 15 and 16) are
+// outputs whatever their AC1: those the design gives no equation, as
+// "pin 15 (low)" or "pins 15 (low) and 16 (low)", the level their empty OR
+// drives; "" when there are none.
+std::string idle_centre(const pld::Device& mode, const std::vector<PinUse>& uses) {
+    std::vector<std::pair<int, bool>> pins;  // pin, driven high
+    for (size_t i = 0; i < mode.outputs.size() && i < uses.size(); ++i) {
+        const PinUse& u = uses[i];
+        if (mode.outputs[i].feedback >= 0 || u.comb || u.reg || u.enable) continue;
+        pins.emplace_back(mode.outputs[i].pin, u.decl && u.decl->active_low);
+    }
+    if (pins.empty()) return {};
+    std::sort(pins.begin(), pins.end());
+    std::string out = pins.size() == 1 ? "pin " : "pins ";
+    for (size_t i = 0; i < pins.size(); ++i)
+        out += (i == 0                 ? ""
+                : i + 1 == pins.size() ? " and "
+                                       : ", ") +
+               std::to_string(pins[i].first) + (pins[i].second ? " (high)" : " (low)");
+    return out;
+}
+
 // The listing's line on the mode chosen and why.
 std::string why_mode(const std::string& m, const Equation* first_reg, const Equation* first_oe,
                      const std::vector<std::pair<std::string, Fit>>& failed) {
@@ -237,17 +259,39 @@ GalFit fit_gal(const Design& design, const pld::Device& gal, const FitOptions& o
     const Equation* first_reg = first_of(design, EqKind::Reg);
     const Equation* first_oe = first_of(design, EqKind::Enable);
     std::vector<std::pair<std::string, Fit>> failed;
+    auto attempt = [&](const pld::Device& mode) {
+        const std::vector<pld::GalCell> cells = configure(mode, uses);
+        return try_mode(design, mode, cells, std::vector<bool>(cells.size(), false), options);
+    };
     for (const std::string& m : mode_order(first_reg, first_oe)) {
         const pld::Device* mode = gal.find_mode(m);
         if (!mode) continue;
-        const std::vector<pld::GalCell> cells = configure(*mode, uses);
-        GalFit g = try_mode(design, *mode, cells, std::vector<bool>(cells.size(), false), options);
+        GalFit g = attempt(*mode);
         if (g.fit.failed()) {
             failed.emplace_back(m, std::move(g.fit));
             continue;
         }
+        std::string centre;
+        if (m == "simple") centre = idle_centre(*mode, uses);
+        if (!centre.empty()) {
+            // Complex mode disables an unused cell; simple mode would drive it.
+            if (const pld::Device* complex = gal.find_mode("complex")) {
+                GalFit c = attempt(*complex);
+                if (!c.fit.failed()) {
+                    pld::gal_program(gal, *complex, c.cells, name.substr(0, 8), c.fit.fuses);
+                    c.why =
+                        "complex mode: simple mode would drive " + centre + ", which the design does not use";
+                    return c;
+                }
+                failed.emplace_back("complex", std::move(c.fit));
+            }
+        }
         pld::gal_program(gal, *mode, g.cells, name.substr(0, 8), g.fit.fuses);
         g.why = why_mode(m, first_reg, first_oe, failed);
+        if (!centre.empty())
+            g.why += "; " + centre + " driven although the design does not use " +
+                     (centre[3] == 's' ? "them" : "it") +
+                     " (complex mode cannot take it: " + first_error(failed.back().second) + ")";
         return g;
     }
     GalFit none;

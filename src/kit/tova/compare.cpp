@@ -66,14 +66,17 @@ bool never_true(const Side& s, int row) {
     return false;
 }
 
-// A cell no design uses: none on the pin, or every row of it never true,
-// its enable row too where it has one.
+// A cell no design uses: none on the pin, or every row of it never true
+// and its enable row too. A cell always enabled (no enable row or pin, as a
+// simple-mode GAL cell) drives its pin even with an empty OR: it is used, so
+// that a pin driven in one map and off in the other is a difference.
 bool unused(const Side& s, int cell) {
     if (cell < 0) return true;
     const Cell& c = s.m->cells[cell];
     for (int r : c.rows)
         if (!never_true(s, r)) return false;
-    return c.oe_row < 0 || never_true(s, c.oe_row);
+    if (c.oe_row < 0) return c.oe_pin != 0;
+    return never_true(s, c.oe_row);
 }
 
 uint64_t next_random(uint64_t& s) {
