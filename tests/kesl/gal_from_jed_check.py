@@ -113,6 +113,66 @@ def power_down(kesl, tova, designs, tmp):
         r.returncode, r.stdout, r.stderr))
 
 
+CENTRE_PINS = """PINS
+    A = 2
+    B = 3
+    C = 4
+    D = 5
+    E = 6
+    F = 7
+    X = 19
+    Y = 16
+"""
+
+
+def jedutil_outputs(jed):
+    r = subprocess.run(["jedutil", "-view", jed, "GAL16V8"], capture_output=True, text=True, timeout=60)
+    return re.findall(r"^(\d+) \(", r.stdout.split("Equations:")[0].split("Outputs:")[-1], re.M)
+
+
+def centre_cells(kesl, tova, tmp):
+    """A 16V8's pin 15 has no input path: in simple mode it drives its OR
+    whatever the design. A P16L8 design leaving pin 15 unused goes to
+    complex mode (the cell disabled), compiled with --gal and moved from its
+    map; one that only simple mode takes says that pin 15 is driven; and a
+    simple-mode map driving pin 15 compares different from the PAL's map."""
+    def write(stem, device, equations):
+        with open(os.path.join(tmp, stem + ".PLD"), "w") as f:
+            f.write("TITLE centre\nDEVICE %s\n%sEQUATIONS\n%sEND\n" % (device, CENTRE_PINS, equations))
+    write("CEN", "P16L8", "    X = A & B\n    Y = A # C\n")
+    r = run([kesl, "-jl", "--gal", "CEN"], tmp)
+    check(r.returncode == 0 and "G16V8 in complex mode: simple mode would drive pin 15 (low)" in r.stdout,
+          "CEN --gal: %d %s%s" % (r.returncode, r.stdout, r.stderr))
+    for what in ("--gal", "moved"):
+        if what == "moved":
+            os.remove(os.path.join(tmp, "CEN.GAL.JED"))
+            r = run([kesl, "--gal", "P16L8", "CEN.JED"], tmp)
+            check(r.returncode == 0 and "CEN.GAL.JED behaves as CEN.JED at every pin." in r.stdout,
+                  "CEN moved: %d %s%s" % (r.returncode, r.stdout, r.stderr))
+        outs = jedutil_outputs(os.path.join(tmp, "CEN.GAL.JED"))
+        check(outs == ["16", "19"], "CEN %s: jedutil's outputs %s, want 16 and 19" % (what, outs))
+        r = run([tova, "--compare", "P16L8", "CEN.JED", "G16V8", "CEN.GAL.JED"], tmp)
+        check(r.returncode == 0 and "\nequal\n" in r.stdout, "CEN %s compare: %s" % (what, r.stdout))
+    # Eight terms on X: only simple mode takes it, and pin 15 is driven.
+    write("CEN8", "G16V8", "    X = A&B&C # B&C&D # C&D&E # D&E&F # A&!B&!C # B&!C&!D # !C&D&!E # !D&E&!F\n"
+          "    Y = A # C\n")
+    r = run([kesl, "-jl", "CEN8"], tmp)
+    notice = "pin 15 (low) driven although the design does not use it"
+    check(r.returncode == 0 and "G16V8 in simple mode" in r.stdout and notice in r.stdout and
+          notice in open(os.path.join(tmp, "CEN8.LST")).read(), "CEN8: %d %s%s" % (r.returncode, r.stdout, r.stderr))
+    check(jedutil_outputs(os.path.join(tmp, "CEN8.JED")) == ["15", "16", "19"], "CEN8: jedutil's outputs")
+    # A simple-mode map of CEN's logic whose pin 15 has an empty OR: driven
+    # low there, off in the PAL's map.
+    with open(os.path.join(tmp, "CENS.PLD"), "w") as f:
+        f.write("TITLE centre\nDEVICE G16V8\n%s    Z = 15\nEQUATIONS\n    X = A & B\n    Y = A # C\n"
+                "    Z = 0\nEND\n" % CENTRE_PINS)
+    r = run([kesl, "-j", "CENS"], tmp)
+    check(r.returncode == 0 and "G16V8 in simple mode" in r.stdout, "CENS: %s%s" % (r.stdout, r.stderr))
+    r = run([tova, "--compare", "P16L8", "CEN.JED", "G16V8", "CENS.JED"], tmp)
+    check(r.returncode == 1 and re.search(r"\n  P15 +Z +0 +differs\n", r.stdout) and
+          not re.search(r"P(16|19) .*differs", r.stdout), "CENS against CEN: %d %s" % (r.returncode, r.stdout))
+
+
 def main():
     kesl, tova, kit, designs = (os.path.abspath(a) for a in sys.argv[1:5])
     lib = os.path.join(kit, "ZRM.DL")
@@ -145,6 +205,7 @@ def main():
         check(r.returncode == 1 and "2194 fuses" in r.stderr and not os.path.exists(os.path.join(tmp, "DEMO.GAL.JED")),
               "a G16V8 map as P16R4: " + r.stderr)
         stand_in_tova(kesl, tmp, demo)
+        centre_cells(kesl, tova, tmp)
         power_down(kesl, tova, designs, tmp)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

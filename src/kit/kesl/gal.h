@@ -1,6 +1,7 @@
 // A design on a GAL: the mode chosen from its equations (a registered
 // equation needs registered mode, an .OE term complex or registered mode,
-// else simple mode first), each cell configured for its use, and every
+// else simple mode first, but complex mode where simple mode would drive a
+// centre pin the design leaves unused), each cell configured for its use, and every
 // output's polarity set by its XOR fuse: the OR computes the signal itself,
 // or its complement when only that fits the cell's rows.
 #pragma once
