@@ -90,7 +90,8 @@ void reserve_heap(size_t design_bytes) {
         return;
     }
     madvise(reinterpret_cast<void*>(boundary), span, MADV_HUGEPAGE);  // a failure leaves small pages
-    static void* const held = below;                                  // held to the end of the process
+    // Held to the end of the process.
+    static void* const held = below;
     (void)held;
 #else
     (void)design_bytes;
