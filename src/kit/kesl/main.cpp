@@ -67,12 +67,12 @@ int usage_error(const std::string& what) {
 // Makes the heap a compile builds its trees in (some 60 bytes for each
 // byte of a small design) come in huge pages: one page fault for every 2 MiB
 // instead of one for every 4 KiB, which costs more on a small design than
-// its parse. The heap is grown past the next 2 MiB boundary, the part below
-// the boundary held by a block that is never touched, and the rest marked
-// for huge pages; freed, it is where the next allocations come from (the
-// trim threshold keeps it). Where the allocator places the blocks otherwise,
-// nothing is marked: this only makes faults cheaper, never changes what is
-// computed.
+// its parse. The heap is grown past the next 2 MiB boundary, the block cut
+// back (in place) to end at the boundary and held, never touched, so that
+// what is allocated next begins there; the rest, marked for huge pages, goes
+// back to the top of the heap, which the trim threshold keeps. Where the
+// allocator does otherwise, nothing is marked: this only makes faults
+// cheaper, never changes what is computed.
 void reserve_heap(size_t design_bytes) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
     constexpr size_t kHuge = 2 * 1024 * 1024;
@@ -83,15 +83,16 @@ void reserve_heap(size_t design_bytes) {
     if (big == nullptr) return;
     const uintptr_t start = reinterpret_cast<uintptr_t>(big);
     const uintptr_t boundary = (start + 4096 + kHuge - 1) & ~uintptr_t{kHuge - 1};
-    std::free(big);
     // Its chunk ends where the next one's header lies, just below the boundary.
-    void* below = std::malloc(boundary - start - 2 * sizeof(size_t));
+    void* below = std::realloc(big, boundary - start - 2 * sizeof(size_t));
     if (below != big) {
-        std::free(below);
+        std::free(below != nullptr ? below : big);
         return;
     }
     madvise(reinterpret_cast<void*>(boundary), span, MADV_HUGEPAGE);  // a failure leaves small pages
-    // `below` is held to the end of the process.
+    // Held to the end of the process.
+    static void* const held = below;
+    (void)held;
 #else
     (void)design_bytes;
 #endif
