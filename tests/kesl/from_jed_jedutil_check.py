@@ -81,8 +81,7 @@ def sources(kit, tests):
 
 # Maps with cells that hold no term: a register loading 0 that another
 # output reads, as a PAL's and a G16V8's register and as a G22V10's never
-# enabled; a simple-mode output driving a constant (its centre cells,
-# unused, drive theirs too); a cell never enabled
+# enabled; a simple-mode output driving a constant; a cell never enabled
 # whose terms read pins nothing else reads (they are no inputs then).
 EMPTY_CELLS = [
     ("LOAD0", "TITLE t\nDEVICE P16R4\nPINS\nCLK = 1\nA = 2\n!OE = 11\nQ0 = 17\nQ1 = 16\nEQUATIONS\n"
@@ -96,7 +95,12 @@ EMPTY_CELLS = [
     # without it, the design would fit simple mode and drive pin 15.
     ("OFF15", "TITLE t\nDEVICE P16L8\nPINS\nA = 2\nB = 3\nY = 15\nZ = 19\nEQUATIONS\nY = A & B\nY.OE = A & !A\n"
      "Z = A # B\nEND\n"),
-]
+    # Eight terms on one output fit only simple mode, whose centre cells
+    # (pins 15/16, 18/19), though no equation names them, drive the
+    # constant of their empty OR: read back they stay driven.
+] + [(name, "TITLE t\nDEVICE %s\nPINS\nA = 2\nB = 3\nC = 4\nD = 5\nE = 6\nF = 7\nG = 8\nH = 9\n"
+      "Y = %d\nEQUATIONS\nY = A & B # C & D # E & F # G & H # A & C # B & D # E & G # F & H\nEND\n"
+      % (device, pin)) for name, device, pin in (("CEN16", "G16V8", 19), ("CEN20", "G20V8", 22))]
 
 
 def round_trip(kesl, tova, tmp, device, jed, flags, where, failures):

@@ -152,13 +152,14 @@ base::Result<std::string> design_from_map(const pld::Device& lib_dev, const pld:
             out.has_oe = out.oe_never || out.oe.care != 0;
         }
         // Unused: no term can be true and the pin is never driven (or,
-        // without an enable row, drives only the constant of an empty OR:
-        // a register, or a simple-mode centre cell, which is an output
-        // whatever its AC1; an enable row always true, or a simple-mode
-        // cell made an output by its AC1, drives it: used); or a
-        // combinational cell never driven, whose pin is then an input. A
-        // register never driven still feeds the array its state.
-        const bool idle = o.oe_row < 0 && (out.registered || o.feedback < 0);
+        // without an enable row, a register, or a cell without feedback
+        // outside a GAL's simple mode); or a combinational cell never
+        // driven, whose pin is then an input. An enable row always true, a
+        // simple-mode cell made an output by its AC1, or a simple-mode
+        // centre cell (an output whatever its AC1) drives the constant of
+        // its empty OR: used, so read back it stays driven. A register
+        // never driven still feeds the array its state.
+        const bool idle = o.oe_row < 0 && (out.registered || (o.feedback < 0 && dev->mode != "simple"));
         out.unused = (out.sum.empty() && (out.oe_never || idle)) || (out.oe_never && !out.registered);
         if (out.oe_never && !out.registered && centre.count(o.pin)) out.unused = false;
         outs.push_back(std::move(out));
