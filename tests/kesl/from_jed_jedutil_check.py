@@ -95,12 +95,18 @@ EMPTY_CELLS = [
     # without it, the design would fit simple mode and drive pin 15.
     ("OFF15", "TITLE t\nDEVICE P16L8\nPINS\nA = 2\nB = 3\nY = 15\nZ = 19\nEQUATIONS\nY = A & B\nY.OE = A & !A\n"
      "Z = A # B\nEND\n"),
-    # Eight terms on one output fit only simple mode, whose centre cells
-    # (pins 15/16, 18/19), though no equation names them, drive the
-    # constant of their empty OR: read back they stay driven.
-] + [(name, "TITLE t\nDEVICE %s\nPINS\nA = 2\nB = 3\nC = 4\nD = 5\nE = 6\nF = 7\nG = 8\nH = 9\n"
-      "Y = %d\nEQUATIONS\nY = A & B # C & D # E & F # G & H # A & C # B & D # E & G # F & H\nEND\n"
-      % (device, pin)) for name, device, pin in (("CEN16", "G16V8", 19), ("CEN20", "G20V8", 22))]
+    # Simple-mode maps with a centre cell (pins 15/16, 18/19) that has no
+    # term: the chip drives the constant of its empty OR, so read back it
+    # stays driven. A design on both centre pins, one "= 0" (read back
+    # without it, the design fitted complex mode with that pin off), and
+    # eight terms on one output, which only simple mode takes.
+] + [
+    (name % device, "TITLE t\nDEVICE %s\nPINS\nA = 2\nB = 3\nC = 4\nD = 5\nE = 6\nF = 7\nG = 8\nH = 9\n"
+     "%sEQUATIONS\n%s\nEND\n" % (device, decl % pins, eqs))
+    for device, pins in (("G16V8", (16, 15)), ("G20V8", (19, 18)))
+    for name, decl, eqs in (
+        ("CEN0 %s", "Y = %d\nZ = %d\n", "Y = A & B # C\nZ = 0"),
+        ("CEN8 %s", "Y = %d\n%.0s", "Y = A & B # C & D # E & F # G & H # A & C # B & D # E & G # F & H"))]
 
 
 def round_trip(kesl, tova, tmp, device, jed, flags, where, failures):

@@ -580,6 +580,13 @@ def verify(design_path, jed_path, where, failures, register_enable=None):
             # jedutil leaves out a cell never enabled.
             if kind == "comb" and decl.get("oe", (None, None))[1] == ("const", False):
                 continue
+            # A simple-mode centre cell whose AC1 says input is driven by
+            # the part whatever AC1 says; jedutil takes it for an input it
+            # cannot be and shows nothing. Only its empty OR's constant
+            # is let through.
+            if (kind == "comb" and expr[0] == "const" and pin in centre_cells(original) and
+                    "Pin %d cannot be configured as an input pin" % pin in v.stdout + v.stderr):
+                continue
             failures.append("%s: jedutil shows no output on pin %d (%s)" % (where, pin, target))
             continue
         if got["kind"] != kind:
