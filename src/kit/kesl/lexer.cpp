@@ -98,6 +98,9 @@ Tok pair_kind(char c, char next) {
     }
 }
 
+// Whether c can be the second character of an operator of two.
+bool ends_pair(char c) { return c == '=' || c == '.' || c == '>'; }
+
 // What another notation's operator is written as here.
 const char* hint_for(char c) {
     switch (c) {
@@ -123,6 +126,8 @@ public:
 
     void run() {
         while (pos_ < text_.size()) {
+            quick();
+            if (pos_ == text_.size()) break;
             switch (class_of(text_[pos_])) {
                 case Class::Space:
                     ++pos_;
@@ -151,6 +156,49 @@ public:
     }
 
 private:
+    // The common run of a line: spaces, names but the first of the line
+    // (which may be TITLE or REVISION) and operators of one character, read
+    // with the place in locals, which stay in registers (the members would
+    // be read again after each token stored). Stops at anything else, or
+    // when the room is full, for run() to take.
+    void quick() {
+        const std::string_view text = text_;
+        const size_t line_begin = line_begin_;
+        const int line = line_;
+        size_t pos = pos_;
+        size_t count = count_;
+        bool first = first_on_line_;
+        Token* out = out_.data();
+        const size_t room = out_.size();
+        while (pos < text.size() && count < room) {
+            const char c = text[pos];
+            const Class k = class_of(c);
+            if (k == Class::Space) {
+                ++pos;
+                continue;
+            }
+            size_t length = 1;
+            Tok kind = Tok::Name;
+            if (k == Class::NameStart) {
+                if (first) break;  // TITLE or REVISION take the rest of the line
+                while (pos + length < text.size() && is_name_char(text[pos + length])) ++length;
+                if (length > pld::kMaxNameLength) break;
+            } else {
+                kind = symbol_kind(c);
+                if (kind == Tok::End) break;
+                if (pos + 1 < text.size() && ends_pair(text[pos + 1]) &&
+                    pair_kind(c, text[pos + 1]) != Tok::End)
+                    break;
+            }
+            out[count++] = {kind, text.substr(pos, length), line, static_cast<int>(pos - line_begin) + 1};
+            first = false;
+            pos += length;
+        }
+        pos_ = pos;
+        count_ = count;
+        first_on_line_ = first;
+    }
+
     void new_line(size_t begin) {
         ++line_;
         line_begin_ = begin;
@@ -261,7 +309,8 @@ private:
 bool lex(std::string_view text, std::vector<Token>& tokens, std::vector<Diagnostic>& errors) {
     // Ordinary text has about a token every two characters (an operator or
     // a short name, and a space): the room seldom grows.
-    tokens.assign(text.size() / 2 + 1, Token{});
+    tokens.clear();
+    tokens.resize(text.size() / 2 + 1);
     const size_t errors_before = errors.size();
     Lexer(text, tokens, errors).run();
     return errors.size() == errors_before;
