@@ -37,7 +37,8 @@ Built build(const std::string& expression, bool direct) {
         expression + "\nEND\n";
     kesl::Source source;
     std::vector<kesl::Diagnostic> ds;
-    EXPECT_TRUE(kesl::parse_source(text, source, ds)) << expression << ": " << (ds.empty() ? "" : ds[0].message);
+    EXPECT_TRUE(kesl::parse_source(text, source, ds))
+        << expression << ": " << (ds.empty() ? "" : ds[0].message);
     kesl::Scope scope(source, ds);
     for (const kesl::Statement& st : source.statements)
         if (const auto* let = std::get_if<kesl::LetStmt>(&st)) scope.declare_let(*let);
@@ -55,12 +56,25 @@ Built build(const std::string& expression, bool direct) {
 TEST(Elaborate, DirectlyBuiltExpressionsAreTheGeneralWalksTrees) {
     const char* cases[] = {
         // plain
-        "A", "!A", "1", "A & 0", "A & b & Clk3 & !LONGPINNAME", "a # B # clk3",
-        "!A & b # A & !b # !(A # b) & Clk3", "A ^ b ^ (Clk3 & A) ^ !(b # 1)",
-        "((A & b) & (Clk3 & A)) # (A # (b # Clk3))", "!!!(A & !b)", "A & (b # Clk3) & LONGPINNAME # !A",
+        "A",
+        "!A",
+        "1",
+        "A & 0",
+        "A & b & Clk3 & !LONGPINNAME",
+        "a # B # clk3",
+        "!A & b # A & !b # !(A # b) & Clk3",
+        "A ^ b ^ (Clk3 & A) ^ !(b # 1)",
+        "((A & b) & (Clk3 & A)) # (A # (b # Clk3))",
+        "!!!(A & !b)",
+        "A & (b # Clk3) & LONGPINNAME # !A",
         "longpinname & LongPinName",
         // not plain: a LET name, a set, an unknown name, a comparison
-        "A & L", "A & S[1]", "A # Q", "S[1..0] == 2", "A & S", "[A, b] & Clk3",
+        "A & L",
+        "A & S[1]",
+        "A # Q",
+        "S[1..0] == 2",
+        "A & S",
+        "[A, b] & Clk3",
     };
     for (const char* c : cases) {
         const Built general = build(c, false);

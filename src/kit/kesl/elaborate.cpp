@@ -221,7 +221,8 @@ std::vector<std::string> Scope::known_names() const {
 std::uint64_t Scope::packed_spelling(std::string_view s) {
     if (s.empty() || s.size() > 7) return 0;
     std::uint64_t k = s.size();
-    for (size_t i = 0; i < s.size(); ++i) k |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i + 1));
+    for (size_t i = 0; i < s.size(); ++i)
+        k |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i + 1));
     return k;
 }
 

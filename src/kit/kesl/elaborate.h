@@ -104,7 +104,7 @@ private:
     // each by a hash: most names in a long equation are found here.
     std::array<std::uint64_t, 64> short_pins_{};
     static std::uint64_t packed_spelling(std::string_view s);
-    std::vector<const Node*> spines_;  // binary()'s walk
+    std::vector<const Node*> spines_;        // binary()'s walk
     std::map<std::string, int> first_line_;  // every name taken, where
     std::map<std::string, Let> lets_;
     std::vector<std::string> let_order_;

@@ -42,13 +42,15 @@ bool Heap::map_region() {
     const std::size_t pages = reserve_ / kPage;
     // The page map: touched a page of it for every 16 MiB used, in small
     // pages.
-    void* map = mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* map =
+        mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (map == MAP_FAILED) return false;
 #ifdef MADV_NOHUGEPAGE
     madvise(map, pages, MADV_NOHUGEPAGE);
 #endif
     // Address space only: nothing is committed until made writable.
-    void* p = mmap(nullptr, reserve_ + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p =
+        mmap(nullptr, reserve_ + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         munmap(map, pages);
         return false;
@@ -82,7 +84,8 @@ std::uintptr_t Heap::take_pages(std::size_t bytes, std::uint8_t mark) {
     } else {
         if (bytes > base_ + size_ - top_) return 0;
         if (top_ + bytes > writable_) {
-            const std::size_t more = std::min(round_up(top_ + bytes - writable_, kCommit), base_ + size_ - writable_);
+            const std::size_t more =
+                std::min(round_up(top_ + bytes - writable_, kCommit), base_ + size_ - writable_);
             if (mprotect(reinterpret_cast<void*>(writable_), more, PROT_READ | PROT_WRITE) != 0) return 0;
             writable_ += more;
         }
@@ -95,7 +98,8 @@ std::uintptr_t Heap::take_pages(std::size_t bytes, std::uint8_t mark) {
 
 bool Heap::new_span(int c) {
     const std::size_t size = class_size(c);
-    const std::size_t bytes = span_[c] == 0 ? round_up(size, kPage) : std::min(2 * span_[c], std::max(kMostSpan, span_[c]));
+    const std::size_t bytes =
+        span_[c] == 0 ? round_up(size, kPage) : std::min(2 * span_[c], std::max(kMostSpan, span_[c]));
     const std::uintptr_t p = take_pages(bytes, static_cast<std::uint8_t>(c));
     if (p == 0) return false;
     span_[c] = bytes;

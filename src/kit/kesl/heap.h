@@ -49,7 +49,7 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    struct Run {  // the header of a large block, 16 bytes before it
+    struct Run {            // the header of a large block, 16 bytes before it
         std::size_t bytes;  // of the run, header included
         Run* next;          // when free
     };
