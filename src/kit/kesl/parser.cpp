@@ -854,6 +854,13 @@ bool by_place(const Diagnostic& a, const Diagnostic& b) {
 
 }  // namespace
 
+void NodePool::grow(size_t n) {
+    size_ = std::max(kChunk, n);
+    chunks_.push_back(std::make_unique<Node[]>(size_));
+    last_ = chunks_.back().get();
+    used_ = 0;
+}
+
 bool number_value(std::string_view text, std::uint64_t& value) {
     unsigned base = 10;
     size_t i = 0;

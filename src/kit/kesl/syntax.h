@@ -55,13 +55,9 @@ public:
 
 private:
     // A new chunk with room for n nodes at least; the rest of the last
-    // chunk stays unused.
-    void grow(size_t n) {
-        size_ = std::max(kChunk, n);
-        chunks_.push_back(std::make_unique<Node[]>(size_));
-        last_ = chunks_.back().get();
-        used_ = 0;
-    }
+    // chunk stays unused. Out of line, so that take() is small enough to
+    // go inline.
+    void grow(size_t n);
 
     static constexpr size_t kChunk = 1024;
     std::vector<std::unique_ptr<Node[]>> chunks_;
