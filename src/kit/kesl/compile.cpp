@@ -168,7 +168,6 @@ private:
         base::Result<std::string> text = base::read_whole(c_.path, base::kMaxKitInput);
         if (!text) return fail("KESL: " + text.error().text()), false;
         c_.source = std::move(text.value());
-        if (req_.design_read) req_.design_read(c_.source.size());
         return true;
     }
 

@@ -42,9 +42,6 @@ struct Request {
     // Told at once, while the compile goes on: that it waits for another
     // run on the same design.
     std::function<void(const std::string&)> notice;
-    // Told the design's size once it is read, before it is parsed: the
-    // program can make ready the memory the compile will build in.
-    std::function<void(size_t)> design_read;
     // The design's text when it is not read from DESIGN.PLD (a fuse map read
     // back), and the name its messages give it.
     const std::string* source = nullptr;

@@ -215,6 +215,29 @@ std::vector<std::string> Scope::known_names() const {
     return names;
 }
 
+// A spelling of up to seven bytes as a number: its bytes and its length, so
+// that two spellings have the same number only when they are the same; 0
+// for a longer one.
+std::uint64_t Scope::packed_spelling(std::string_view s) {
+    if (s.empty() || s.size() > 7) return 0;
+    std::uint64_t k = s.size();
+    for (size_t i = 0; i < s.size(); ++i)
+        k |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * (i + 1));
+    return k;
+}
+
+bool Scope::pin_spelling(std::string_view name) {
+    const std::uint64_t packed = packed_spelling(name);
+    std::uint64_t& cached = short_pins_[packed * 0x9E3779B97F4A7C15ull >> 58];
+    if (packed != 0 && cached == packed) return true;
+    if (pin_spellings_.count(name) == 0) {
+        if (pins_.count(upper(name)) == 0) return false;
+        pin_spellings_.emplace(name);
+    }
+    if (packed != 0) cached = packed;
+    return true;
+}
+
 bool Scope::name(std::string_view name, int line, int column, Bits& out) {
     // A pin's spelling is looked up once: a long equation names the same
     // few pins thousands of times.
@@ -227,12 +250,8 @@ bool Scope::name(std::string_view name, int line, int column, Bits& out) {
         e.column = column;
         return true;
     };
-    if (pin_spellings_.count(name)) return pin();
+    if (pin_spelling(name)) return pin();
     const std::string key = upper(name);
-    if (pins_.count(key)) {
-        pin_spellings_.emplace(name);
-        return pin();
-    }
     if (lets_.count(key)) return let_bits(key, line, column, out);
     if (const auto it = states_.find(key); it != states_.end()) {
         if (!spend(node_count(it->second), line, column)) return false;
@@ -274,7 +293,7 @@ bool Scope::let_bits(const std::string& key, int line, int column, Bits& out) {
     l.state = Let::State::InProgress;
     let_stack_.push_back(key);
     Bits b;
-    const bool ok = bits(l.stmt->expr, b);
+    const bool ok = expression(l.stmt->expr, b);
     let_stack_.pop_back();
     Let& done = lets_[key];
     if (done.state == Let::State::Failed) return false;  // in a cycle, reported
@@ -359,16 +378,21 @@ Expr member(Bits& x, size_t k, size_t w) {
 // A chain of one operator (a # b # c, a left-deep tree as the parser builds
 // it) is walked along its left spine, so that a long equation costs neither
 // stack nor copies of what was built so far.
+// The spines of the chains being walked share one stack: a chain's operand
+// may hold a chain of another operator.
 bool Scope::binary(const Node& n, Bits& out) {
-    std::vector<const Node*> spine{&n};
-    while (spine.back()->args[0].kind == n.kind && spine.back()->args[0].args.size() == 2)
-        spine.push_back(&spine.back()->args[0]);
+    const size_t bottom = spines_.size();
+    spines_.push_back(&n);
+    while (spines_.back()->args[0].kind == n.kind && spines_.back()->args[0].args.size() == 2)
+        spines_.push_back(&spines_.back()->args[0]);
     Bits acc, b;
-    bool ok = bits(spine.back()->args[0], acc);
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        const bool right = bits((*it)->args[1], b);
-        ok = ok && right && combine(**it, acc, b);
+    bool ok = bits(spines_.back()->args[0], acc);
+    for (size_t k = spines_.size(); k-- > bottom;) {
+        const Node& at = *spines_[k];
+        const bool right = bits(at.args[1], b);
+        ok = ok && right && combine(at, acc, b);
     }
+    spines_.resize(bottom);
     if (ok) out = std::move(acc);
     return ok;
 }
@@ -441,6 +465,59 @@ bool Scope::compare(const Node& n, Bits& out) {
     Expr p = equals(a, value, n.line, n.column);
     out = {n.kind == Node::Kind::Equal ? std::move(p) : not_expr(std::move(p))};
     return true;
+}
+
+bool Scope::expression(const Node& n, Bits& out) {
+    Expr e;
+    if (!plain(n, e)) return bits(n, out);
+    out.clear();
+    out.push_back(std::move(e));
+    return true;
+}
+
+// What bits() makes of a plain expression (one member), each node built in
+// its place in the tree: no member vectors, no moves. Chains are walked
+// along their left spine as binary() walks them.
+bool Scope::plain(const Node& n, Expr& e) {
+    const Node* at = &n;
+    Expr* into = &e;
+    while (true) {
+        into->line = at->line;
+        into->column = at->column;
+        switch (at->kind) {
+            case Node::Kind::Const:
+                into->op = Expr::Op::Const;
+                into->value = at->value;
+                return true;
+            case Node::Kind::Name:
+                if (!pin_spelling(at->name)) return false;
+                into->op = Expr::Op::Name;
+                into->name = at->name;
+                return true;
+            case Node::Kind::Not:
+                into->op = Expr::Op::Not;
+                into->args.resize(1);
+                return plain(at->args[0], into->args[0]);
+            case Node::Kind::And:
+            case Node::Kind::Xor:
+            case Node::Kind::Or: {
+                into->op = at->kind == Node::Kind::And   ? Expr::Op::And
+                           : at->kind == Node::Kind::Xor ? Expr::Op::Xor
+                                                         : Expr::Op::Or;
+                into->args.resize(2);
+                if (!plain(at->args[1], into->args[1])) return false;
+                const Node& left = at->args[0];
+                into = &into->args[0];
+                if (left.kind == at->kind && left.args.size() == 2) {
+                    at = &left;
+                    continue;
+                }
+                return plain(left, *into);
+            }
+            default:
+                return false;
+        }
+    }
 }
 
 bool Scope::bits(const Node& n, Bits& out) {
@@ -577,7 +654,7 @@ private:
         std::vector<Target> ts;
         bool ok = scope_.targets(eq.target, ts);
         Bits e;
-        ok = scope_.bits(eq.expr, e) && ok;
+        ok = scope_.expression(eq.expr, e) && ok;
         if (ok && e.size() != ts.size() && e.size() != 1) {
             scope_.error(eq.line, eq.column,
                          "the target has " + members(ts.size()) + ", its expression " + members(e.size()));

@@ -5,6 +5,7 @@
 // knows a device.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -47,6 +48,9 @@ public:
     // n's members as plain expressions; false on an error (reported, unless
     // it follows from one reported before).
     bool bits(const Node& n, Bits& out);
+    // bits() of a statement's expression: a plain one (pins and constants
+    // under NOT, AND, XOR and OR, as most are) built without member vectors.
+    bool expression(const Node& n, Bits& out);
     // The names of a target: NAME, NAME[hi..lo] or a set of those.
     bool targets(const Node& n, std::vector<Target>& out);
     // Whether name was declared in PINS.
@@ -80,6 +84,9 @@ private:
     };
 
     bool name(std::string_view name, int line, int column, Bits& out);
+    // Whether a name as written is a pin's (its spelling remembered).
+    bool pin_spelling(std::string_view name);
+    bool plain(const Node& n, Expr& e);
     bool range(const Node& n, std::vector<Target>& out);
     bool let_bits(const std::string& key, int line, int column, Bits& out);
     bool binary(const Node& n, Bits& out);
@@ -93,6 +100,11 @@ private:
     std::map<std::string, std::string> pins_;  // upper-case name -> as declared
     // Names of pins as used, in any case; looked up by view.
     std::unordered_set<std::string, SpellingHash, std::equal_to<>> pin_spellings_;
+    // Short pin spellings found before, packed (packed_spelling), a slot
+    // each by a hash: most names in a long equation are found here.
+    std::array<std::uint64_t, 64> short_pins_{};
+    static std::uint64_t packed_spelling(std::string_view s);
+    std::vector<const Node*> spines_;        // binary()'s walk
     std::map<std::string, int> first_line_;  // every name taken, where
     std::map<std::string, Let> lets_;
     std::vector<std::string> let_order_;

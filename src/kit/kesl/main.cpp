@@ -4,7 +4,6 @@
 // 0 compiled, 1 the design has errors or a file could not be read or
 // written, 2 a bad command line; with option s, the simulator's status.
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,40 +61,6 @@ int answer(const std::string& text) {
 int usage_error(const std::string& what) {
     std::fprintf(stderr, "KESL: %s\nTry 'KESL --help'.\n", what.c_str());
     return 2;
-}
-
-// Makes the heap a compile builds its trees in (some 60 bytes for each
-// byte of a small design) come in huge pages: one page fault for every 2 MiB
-// instead of one for every 4 KiB, which costs more on a small design than
-// its parse. The heap is grown past the next 2 MiB boundary, the block cut
-// back (in place) to end at the boundary and held, never touched, so that
-// what is allocated next begins there; the rest, marked for huge pages, goes
-// back to the top of the heap, which the trim threshold keeps. Where the
-// allocator does otherwise, nothing is marked: this only makes faults
-// cheaper, never changes what is computed.
-void reserve_heap(size_t design_bytes) {
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    constexpr size_t kHuge = 2 * 1024 * 1024;
-    constexpr size_t kMost = 24 * 1024 * 1024;  // below the mmap threshold set in main
-    const size_t want = std::min(std::max(design_bytes, size_t{1}) * 64, kMost);
-    const size_t span = (want + kHuge - 1) / kHuge * kHuge;
-    void* big = std::malloc(span + 2 * kHuge);
-    if (big == nullptr) return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(big);
-    const uintptr_t boundary = (start + 4096 + kHuge - 1) & ~uintptr_t{kHuge - 1};
-    // Its chunk ends where the next one's header lies, just below the boundary.
-    void* below = std::realloc(big, boundary - start - 2 * sizeof(size_t));
-    if (below != big) {
-        std::free(below != nullptr ? below : big);
-        return;
-    }
-    madvise(reinterpret_cast<void*>(boundary), span, MADV_HUGEPAGE);  // a failure leaves small pages
-    // Held to the end of the process.
-    static void* const held = below;
-    (void)held;
-#else
-    (void)design_bytes;
-#endif
 }
 
 }  // namespace
@@ -159,7 +124,6 @@ int main(int argc, char** argv) {
     req.design = words[i];
 
     req.notice = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); };
-    req.design_read = reserve_heap;
     // The compilation lives to the end of the process, which hands its
     // memory back at once: freeing a large design's trees one node at a
     // time costs more than compiling a small one.
