@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <bit>
 
 namespace kesl {
 
@@ -21,21 +20,6 @@ constexpr std::size_t kHeader = 16;
 std::uintptr_t round_up(std::uintptr_t v, std::size_t to) { return (v + to - 1) / to * to; }
 
 }  // namespace
-
-int Heap::class_of(std::size_t n) {
-    if (n <= 512) return n == 0 ? 1 : static_cast<int>((n + 15) >> 4);
-    // 2^(b-1) < n <= 2^b; four classes between, each a quarter of 2^(b-1).
-    const int b = std::bit_width(n - 1);
-    const int quarter = static_cast<int>((n - 1) >> (b - 3));  // 4..7
-    return 32 + (b - 10) * 4 + (quarter - 4) + 1;
-}
-
-std::size_t Heap::class_size(int c) {
-    if (c <= 32) return static_cast<std::size_t>(c) * 16;
-    const int b = (c - 33) / 4 + 10;
-    const int quarter = (c - 33) % 4 + 4;
-    return static_cast<std::size_t>(quarter + 1) << (b - 3);
-}
 
 bool Heap::map_region() {
     tried_ = true;
@@ -120,33 +104,17 @@ void* Heap::allocate_run(std::size_t n) {
     return reinterpret_cast<char*>(p) + kHeader;
 }
 
-void* Heap::allocate(std::size_t n) {
+void* Heap::allocate_more(std::size_t n) {
     if (n > kLargest) return allocate_run(n);
     const int c = class_of(n);
-    if (FreeBlock* f = free_[c]) {
-        free_[c] = f->next;
-        return f;
-    }
-    const std::size_t size = class_size(c);
-    if (next_[c] + size > end_[c] && !new_span(c)) return nullptr;
-    void* p = reinterpret_cast<void*>(next_[c]);
-    next_[c] += size;
-    return p;
+    if (!new_span(c)) return nullptr;
+    return allocate(n);
 }
 
-void Heap::release(void* p) {
-    if (p == nullptr) return;
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uint8_t c = page_class_[(a - base_) / kPage];
-    if (c == kRun) {
-        Run* run = reinterpret_cast<Run*>(a - kHeader);
-        run->next = runs_;
-        runs_ = run;
-        return;
-    }
-    auto* f = static_cast<FreeBlock*>(p);
-    f->next = free_[c];
-    free_[c] = f;
+void Heap::release_run(std::uintptr_t a) {
+    Run* run = reinterpret_cast<Run*>(a - kHeader);
+    run->next = runs_;
+    runs_ = run;
 }
 
 }  // namespace kesl

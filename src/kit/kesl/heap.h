@@ -12,6 +12,7 @@
 // one page fault for 2 MiB instead of one for every 4 KiB.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,10 +31,35 @@ public:
     Heap(const Heap&) = delete;
     Heap& operator=(const Heap&) = delete;
 
-    // n bytes aligned to 16, or nullptr when no memory is left.
-    void* allocate(std::size_t n);
+    // n bytes aligned to 16, or nullptr when no memory is left. A block of a
+    // class comes from its free list or its open span here; the rest is
+    // allocate_more()'s.
+    void* allocate(std::size_t n) {
+        if (n <= kLargest) {
+            const int c = class_of(n);
+            if (FreeBlock* f = free_[c]) {
+                free_[c] = f->next;
+                return f;
+            }
+            const std::size_t size = class_size(c);
+            if (next_[c] + size <= end_[c]) {
+                void* p = reinterpret_cast<void*>(next_[c]);
+                next_[c] += size;
+                return p;
+            }
+        }
+        return allocate_more(n);
+    }
     // p from allocate() (nullptr is ignored).
-    void release(void* p);
+    void release(void* p) {
+        if (p == nullptr) return;
+        const auto a = reinterpret_cast<std::uintptr_t>(p);
+        const std::uint8_t c = page_class_[(a - base_) / kPage];
+        if (c == kRun) return release_run(a);
+        auto* f = static_cast<FreeBlock*>(p);
+        f->next = free_[c];
+        free_[c] = f;
+    }
     // Whether p lies in the region (came from here, not malloc).
     bool owns(const void* p) const { return reinterpret_cast<std::uintptr_t>(p) - base_ < size_; }
     // Bytes of the region given to spans and runs so far.
@@ -41,8 +67,19 @@ public:
 
     // The class of a block of n bytes (0..kLargest), and the block size of
     // a class.
-    static int class_of(std::size_t n);
-    static std::size_t class_size(int c);
+    static constexpr int class_of(std::size_t n) {
+        if (n <= 512) return n == 0 ? 1 : static_cast<int>((n + 15) >> 4);
+        // 2^(b-1) < n <= 2^b; four classes between, each a quarter of 2^(b-1).
+        const int b = std::bit_width(n - 1);
+        const int quarter = static_cast<int>((n - 1) >> (b - 3));  // 4..7
+        return 32 + (b - 10) * 4 + (quarter - 4) + 1;
+    }
+    static constexpr std::size_t class_size(int c) {
+        if (c <= 32) return static_cast<std::size_t>(c) * 16;
+        const int b = (c - 33) / 4 + 10;
+        const int quarter = (c - 33) % 4 + 4;
+        return static_cast<std::size_t>(quarter + 1) << (b - 3);
+    }
 
 private:
     static constexpr std::uint8_t kRun = 0xFF;  // the page map's mark of a run's first page
@@ -56,7 +93,9 @@ private:
     bool map_region();
     std::uintptr_t take_pages(std::size_t bytes, std::uint8_t mark);
     bool new_span(int c);
+    void* allocate_more(std::size_t n);
     void* allocate_run(std::size_t n);
+    void release_run(std::uintptr_t a);
 
     std::size_t reserve_;
     bool huge_;
