@@ -44,10 +44,18 @@ bool number(std::string_view s, int& out, int max) {
     return out >= 0 && out <= max;
 }
 
+// Where c first is in the word s, npos if nowhere: string_view::find
+// without the call of a library search, which costs more than a short word.
+size_t find(std::string_view s, char c) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == c) return i;
+    return std::string_view::npos;
+}
+
 // "A" or "A-B" with A <= B, both fuse numbers (rows, columns and fuses all
 // lie below kMaxFuses).
 bool range(std::string_view s, int& first, int& last) {
-    const size_t dash = s.find('-');
+    const size_t dash = find(s, '-');
     if (dash == std::string_view::npos) {
         if (!number(s, first, kMaxFuses - 1)) return false;
         last = first;
@@ -81,7 +89,24 @@ struct Lines {
     std::array<int, kKeys> keys{};  // 0 where the key was not given
     std::vector<int> inputs;
     std::vector<int> outputs;
-    std::map<std::string, int> fields;
+    // The fuse names as written (the text outlives the reader), the latest
+    // last; a device's fields are few.
+    std::vector<std::pair<std::string_view, int>> fields;
+
+    // Empty for the next device, the lists' room kept.
+    void clear() {
+        keys.fill(0);
+        inputs.clear();
+        outputs.clear();
+        fields.clear();
+    }
+
+    // The line of the field name (in lower case) was last given at; 0 if none.
+    int field(std::string_view name) const {
+        for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+            if (is(it->first, name)) return it->second;
+        return 0;
+    }
 };
 
 class Reader {
@@ -89,23 +114,31 @@ public:
     Reader(const std::string& file) : file_(file) {}
 
     base::Result<Library> run(std::string_view text) {
-        const size_t n = text.size();
-        size_t i = 0;
-        for (;;) {
+        // Every line ends in '\n' (a text without one at its end is read
+        // from a copy that has it), which ends a word and a run of blanks:
+        // the scans of a line need no bound of their own.
+        std::string ended;
+        if (text.empty() || text.back() != '\n') {
+            ended.reserve(text.size() + 1);
+            ended.append(text).push_back('\n');
+            text = ended;
+        }
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p != end && failed_.message.empty()) {
             ++line_;
             // The blank-separated words before a ';' or the end of the line.
             words_.clear();
             for (;;) {
-                while (i < n && kind_of(text[i]) == kBlank) ++i;
-                if (i == n || kind_of(text[i]) != kWordByte) break;
-                const size_t start = i;
-                while (i < n && kind_of(text[i]) == kWordByte) ++i;
-                words_.push_back(text.substr(start, i - start));
+                while (kind_of(*p) == kBlank) ++p;
+                if (kind_of(*p) != kWordByte) break;
+                const char* const start = p;
+                while (kind_of(*p) == kWordByte) ++p;
+                words_.emplace_back(start, static_cast<size_t>(p - start));
             }
-            if (i < n && text[i] == ';') i = std::min(text.find('\n', i), n);
+            if (*p == ';') p = std::find(p, end, '\n');
             if (!words_.empty()) statement(words_);
-            if (!failed_.message.empty() || i == n) break;
-            ++i;  // past the '\n'
+            ++p;  // past the '\n'
         }
         if (failed_.message.empty() && in_mode_)
             fail_at(mode_line_, "mode " + dev_.mode + " of device " + dev_.name + " has no end");
@@ -134,7 +167,7 @@ private:
     }
 
     struct Bound {
-        const char* key;
+        std::string_view key;
         int Device::*field;
         int min, max;
     };
@@ -180,11 +213,19 @@ private:
         if (in_device_) return fail("device " + dev_.name + " has no end");
         if (w.size() != 2) return fail("device takes one name");
         dev_ = Device{};
-        lines_ = Lines{};
+        reserve_pins();
+        lines_.clear();
         dev_.name = base::upper(w[1]);
         if (lib_.find(dev_.name)) return fail("device " + dev_.name + " defined twice");
         in_device_ = true;
         device_line_ = line_;
+    }
+
+    // Room for as many inputs and cells as a package has pins, so that the
+    // lists do not grow a line at a time.
+    void reserve_pins() {
+        dev_.inputs.reserve(kMaxPins);
+        dev_.outputs.reserve(kMaxPins);
     }
 
     // "mode NAME BIT=VALUE..." opens a mode of the device: a device of its
@@ -207,7 +248,7 @@ private:
         m.mode = base::lower(w[1]);
         if (dev_.find_mode(m.mode)) return fail("mode " + m.mode + " defined twice");
         for (size_t i = 2; i < w.size(); ++i) {
-            const size_t eq = w[i].find('=');
+            const size_t eq = find(w[i], '=');
             int v = 0;
             if (eq == std::string_view::npos || !number(w[i].substr(eq + 1), v, 1))
                 return fail("a mode bit is NAME=0 or NAME=1, not '" + std::string(w[i]) + "'");
@@ -218,6 +259,7 @@ private:
         parent_ = std::move(dev_);
         parent_lines_ = lines_;
         dev_ = std::move(m);
+        reserve_pins();
         lines_.inputs.clear();
         lines_.outputs.clear();
         lines_.keys[kClock] = 0;
@@ -254,7 +296,7 @@ private:
             return fail("powerdown takes a pin and a fuse");
         dev_.fields["powerdown"] = FuseRange{first, 1};
         lines_.keys[kPowerdown] = line_;
-        lines_.fields["powerdown"] = line_;
+        lines_.fields.emplace_back("powerdown", line_);
     }
 
     void input(const std::vector<std::string_view>& w) {
@@ -281,7 +323,7 @@ private:
         }
         bool have_rows = false;
         for (size_t i = 3; i < w.size(); ++i) {
-            const size_t eq = w[i].find('=');
+            const size_t eq = find(w[i], '=');
             const std::string_view key = w[i].substr(0, eq);
             if (eq == std::string_view::npos) {
                 if (!is(key, "invert")) return fail("unknown output word '" + std::string(w[i]) + "'");
@@ -292,19 +334,16 @@ private:
             if (!range(w[i].substr(eq + 1), first, last))
                 return fail("bad number or range in '" + std::string(w[i]) + "' (numbers run from 0 to " +
                             std::to_string(kMaxFuses - 1) + ")");
-            const bool oe = is(key, "oe"), feedback = is(key, "feedback");
             if (is(key, "rows")) {
                 out.first_row = first;
                 out.last_row = last;
                 have_rows = true;
-            } else if (oe && first == last) {
-                out.oe_row = first;
-            } else if (feedback && first == last) {
-                out.feedback = first;
-            } else if (oe || feedback) {
-                return fail(base::lower(key) + " takes one number");
+            } else if (is(key, "oe") || is(key, "feedback")) {
+                if (first != last) return fail(base::lower(key) + " takes one number");
+                (key.size() == 2 ? out.oe_row : out.feedback) = first;
             } else {
-                out.fields[base::lower(key)] = FuseRange{first, last - first + 1};
+                out.fields.insert_or_assign(out.fields.end(), base::lower(key),
+                                            FuseRange{first, last - first + 1});
             }
         }
         if (!have_rows) return fail("output " + std::to_string(out.pin) + " has no rows");
@@ -317,9 +356,8 @@ private:
         if (w.size() != 3 || !range(w[2], first, last))
             return fail("fuse takes a name and a fuse or range (fuses 0 to " + std::to_string(kMaxFuses - 1) +
                         ")");
-        std::string name = base::lower(w[1]);
-        dev_.fields[name] = FuseRange{first, last - first + 1};
-        lines_.fields[std::move(name)] = line_;
+        dev_.fields[base::lower(w[1])] = FuseRange{first, last - first + 1};
+        lines_.fields.emplace_back(w[1], line_);
     }
 
     void end_device() {
@@ -361,9 +399,8 @@ private:
     void check_fields() {
         for (const auto& [name, r] : dev_.fields) {
             if (!outside(r)) continue;
-            const auto it = lines_.fields.find(name);
-            fail_at(it == lines_.fields.end() ? line_ : it->second,
-                    device_text() + "fuse " + name + outside_text());
+            const int at = lines_.field(name);
+            fail_at(at != 0 ? at : line_, device_text() + "fuse " + name + outside_text());
         }
     }
 
@@ -388,7 +425,7 @@ private:
             const int p = dev_.*kBounds[key].field;
             if (p != 0)
                 check_pin(
-                    line_of(key), p, [&] { return device_text() + kBounds[key].key; }, pins);
+                    line_of(key), p, [&] { return device_text() + std::string(kBounds[key].key); }, pins);
         }
         for (size_t i = 0; i < dev_.inputs.size(); ++i) {
             const InputPin& in = dev_.inputs[i];
@@ -399,6 +436,7 @@ private:
             check_column(lines_.inputs[i], in.column, columns);
         }
         check_special_rows(rows);
+        const int map_rows = dev_.rows();
         for (size_t i = 0; i < dev_.outputs.size(); ++i) {
             const OutputCell& out = dev_.outputs[i];
             const int at = lines_.outputs[i];
@@ -406,14 +444,15 @@ private:
             check_pin(at, out.pin, o, pins);
             if (out.feedback >= 0) check_column(at, out.feedback, columns);
             check_cell_kind(at, out, o);
-            // The OR's rows, then the enable row.
-            const auto check_row = [&](int row) {
-                if (row >= dev_.rows())
-                    fail_at(at, o() + "row " + std::to_string(row) + " is outside the map");
-                if (!take(rows, row)) fail_at(at, o() + "row " + std::to_string(row) + " used twice");
+            // The OR's rows, then the enable row: each inside the map, none
+            // used twice.
+            const auto row_fault = [&](int row) {
+                fail_at(at, o() + "row " + std::to_string(row) +
+                                (row >= map_rows ? " is outside the map" : " used twice"));
             };
-            for (int r = out.first_row; r <= out.last_row; ++r) check_row(r);
-            if (out.oe_row >= 0) check_row(out.oe_row);
+            for (int r = out.first_row; r <= out.last_row; ++r)
+                if (r >= map_rows || !take(rows, r)) row_fault(r);
+            if (out.oe_row >= 0 && (out.oe_row >= map_rows || !take(rows, out.oe_row))) row_fault(out.oe_row);
             for (const auto& [name, r] : out.fields)
                 if (outside(r)) fail_at(at, o() + name + outside_text());
         }
