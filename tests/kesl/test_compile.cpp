@@ -279,6 +279,9 @@ TEST(CompileWarnings, UnusedAndIdlePinsAreWarnedAbout) {
          "D.PLD:3:2: warning: Q has no equation: pin 15 of P16R4 is a registered output, loading 0"},
         {"PINS\n A = 2\n Y = 19\n Z = 18\nEQUATIONS\n Z = A\nEND\n", "P16L8",
          "D.PLD:3:2: warning: Y has no equation, and pin 19 of P16L8 cannot be an input"},
+        // Read in another case, and only by a don't-care.
+        {"PINS\n A = 2\n B = 3\n D = 4\n Y = 19\nEQUATIONS\n Y = a\n Y.DC = b\nEND\n", "P16R4",
+         "D.PLD:4:2: warning: D is declared but not used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);

@@ -184,6 +184,11 @@ TEST(FaultyDesigns, CombinationalLoopsAreWarnedAbout) {
         {"LET L = Z & A\nY = L\nZ = Y # B\nEND\n", {"D.PLD:16:1: warning: combinational loop: Y -> Z -> Y"}},
         {"Q0 := !Q0\nY = Q0 & A\nEND\n", {}},  // through a register: no loop
         {"Y = Q0\nQ0 := Y\nEND\n", {}},
+        // Names read in any case; of two ways round, the one through the
+        // name first in order.
+        {"!DEVICE P16R4\nPINS\n A = 2\n Y = 19\n Z1 = 18\n Z2 = 13\nEQUATIONS\n y = z2 # z1\n Z1 = y & A\n"
+         "Z2 = Y\nEND\n",
+         {"D.PLD:8:2: warning: combinational loop: y -> Z1 -> y"}},
     };
     for (const auto& [body, warnings] : cases) {
         SCOPED_TRACE(body);

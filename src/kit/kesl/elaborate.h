@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kesl/design.h"
+#include "kesl/spelling_table.h"
 #include "kesl/syntax.h"
 
 namespace kesl {
@@ -146,18 +148,38 @@ void expand_states(const StatesStmt& states, Scope& scope, Expansion& out);
 // Warnings for outputs whose = equation reaches itself through other = equations.
 void warn_loops(const Design& design, Scope& scope);
 
-// The names expressions read, upper case, put in out. Each spelling is
-// upper-cased and put in once: a long equation names the same few signals
-// thousands of times. The expressions outlive the reader.
-class NameReader {
+// Which of a set of names (upper case) expressions read, in any spelling.
+// Each spelling is looked up once: a long equation names the same few
+// signals thousands of times. A walk stops once every name of the set is
+// found. The expressions outlive the finder.
+class NameFinder {
 public:
-    explicit NameReader(std::set<std::string>& out) : out_(out) {}
+    explicit NameFinder(const std::vector<std::string>& names);
+    // Marks the names of the set that e reads.
     void add(const Expr& e);
+    bool found(const std::string& name) const;
+    // The indices (in names) of the names marked since the last clear(), in
+    // the order found.
+    const std::vector<size_t>& marked() const { return marked_; }
+    // Unmarks every name; the spellings looked up stay known.
+    void clear();
 
 private:
-    std::set<std::string>& out_;
-    std::unordered_set<std::string_view, SpellingHash> seen_;
+    // A spelling of a length or first letter that no name of the set has is
+    // none of them: told without a look-up (an equation's inputs are seldom
+    // the names asked about).
+    bool may_be(std::string_view spelling) const;
+    static unsigned char initial(std::string_view s);  // the first byte, upper case
+    void mark(std::string_view spelling);
+
+    std::uint64_t lengths_ = 0;  // bit n: a name of n bytes (63: 63 or more)
+    std::bitset<256> initials_;  // the first bytes of the names
+    std::map<std::string, size_t, std::less<>> index_;
+    SpellingTable<size_t> spellings_;  // index_'s index, or kNone
+    std::vector<bool> found_;
+    std::vector<size_t> marked_;
     std::vector<const Expr*> stack_;  // the walk, without recursion
+    static constexpr size_t kNone = SIZE_MAX;
 };
 
 }  // namespace kesl

@@ -344,18 +344,33 @@ private:
         return true;
     }
 
+    // Whether a warning about the use of the declaration of key may be due:
+    // not for a pin with an equation, the clock or enable pin, a PAL's enable
+    // pin kept as the registers' enable (a PAL design on a 22V10), or any
+    // target (even one in error); and never in a design with errors, which
+    // is not known whole.
+    bool use_in_question(const std::string& key, const PinDecl& decl,
+                         const std::set<std::string>& targets) const {
+        const bool drives = dev_.output(decl.pin) && equation_of_.count(decl.pin);
+        const bool special = decl.pin == dev_.clock || decl.pin == dev_.enable;
+        const bool enables = decl.pin == opt_.register_enable_pin;
+        return !(drives || special || enables || targets.count(key) || design_.incomplete);
+    }
+
     void warn_unused() {
-        std::set<std::string> read, targets;
-        NameReader reader(read);
-        for (const Equation& eq : design_.equations) {
-            reader.add(eq.expr);
-            targets.insert(upper(eq.name));  // a target, even one in error, is not "unused"
-        }
-        for (const Equation& eq : design_.dont_cares) reader.add(eq.expr);
+        std::set<std::string> targets;
+        for (const Equation& eq : design_.equations) targets.insert(upper(eq.name));
+        // Whether the equations read the names in question (most often all
+        // inputs, found in the first few terms).
+        std::vector<std::string> in_question;
+        for (const auto& [key, decl] : by_name_)
+            if (use_in_question(key, *decl, targets)) in_question.push_back(key);
+        NameFinder reads(in_question);
+        for (const Equation& eq : design_.equations) reads.add(eq.expr);
+        for (const Equation& eq : design_.dont_cares) reads.add(eq.expr);
         for (const auto& [key, decl] : by_name_) {
             const pld::OutputCell* cell = dev_.output(decl->pin);
             const bool drives = cell && equation_of_.count(decl->pin);
-            const bool special = decl->pin == dev_.clock || decl->pin == dev_.enable;
             // A register without an equation still drives its pin (with
             // D = 0): it cannot be read as an input.
             const bool idle_register = cell && cell->registered() && !drives;
@@ -365,17 +380,14 @@ private:
             if (drives || idle_register)
                 use = cell->registered() ? pld::PinUse::Registered : pld::PinUse::Combinational;
             fit_.pins.push_back({decl->pin, decl->name, use, decl->active_low});
-            // A PAL's enable pin kept as the registers' enable (a PAL design on a 22V10).
-            const bool enables = decl->pin == opt_.register_enable_pin;
-            // A design with errors is not known whole: no warning about use.
-            if (drives || special || enables || targets.count(key) || design_.incomplete) continue;
+            if (!use_in_question(key, *decl, targets)) continue;
             const std::string where = pin_of(decl->pin, dev_);
             if (idle_register)
                 warning(*decl,
                         decl->name +
-                            (read.count(key) ? " is read but has no equation: " : " has no equation: ") +
+                            (reads.found(key) ? " is read but has no equation: " : " has no equation: ") +
                             where + " is a registered output, loading 0");
-            else if (read.count(key))
+            else if (reads.found(key))
                 continue;
             else if (cell && cell->feedback < 0)
                 warning(*decl, decl->name + " has no equation, and " + where + " cannot be an input");

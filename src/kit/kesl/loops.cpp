@@ -84,17 +84,59 @@ std::vector<size_t> cycle(size_t start, const std::vector<std::vector<size_t>>& 
 
 }  // namespace
 
-void NameReader::add(const Expr& root) {
+NameFinder::NameFinder(const std::vector<std::string>& names) : found_(names.size(), false) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        index_.emplace(names[i], i);
+        lengths_ |= std::uint64_t{1} << std::min<size_t>(names[i].size(), 63);
+        initials_.set(initial(names[i]));
+    }
+}
+
+void NameFinder::add(const Expr& root) {
+    if (marked_.size() == found_.size()) return;
     stack_.assign(1, &root);
     while (!stack_.empty()) {
         const Expr* e = stack_.back();
         stack_.pop_back();
-        if (e->op == Expr::Op::Name) {
-            if (seen_.insert(e->name).second) out_.insert(upper(e->name));
-            continue;
+        // Down the first operand at once, the others kept for later.
+        while (!e->args.empty()) {
+            for (size_t k = e->args.size(); k-- > 1;) stack_.push_back(&e->args[k]);
+            e = &e->args[0];
         }
-        for (auto a = e->args.rbegin(); a != e->args.rend(); ++a) stack_.push_back(&*a);
+        if (e->op != Expr::Op::Name || !may_be(e->name)) continue;
+        mark(e->name);
+        if (marked_.size() == found_.size()) return;
     }
+}
+
+unsigned char NameFinder::initial(std::string_view s) {
+    const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool NameFinder::may_be(std::string_view spelling) const {
+    return (lengths_ >> std::min<size_t>(spelling.size(), 63) & 1) && initials_.test(initial(spelling));
+}
+
+void NameFinder::mark(std::string_view spelling) {
+    const size_t* known = spellings_.find(spelling);
+    if (!known) {
+        const auto it = index_.find(upper(spelling));
+        known = &spellings_.insert(spelling, it == index_.end() ? kNone : it->second);
+    }
+    if (*known == kNone || found_[*known]) return;
+    found_[*known] = true;
+    marked_.push_back(*known);
+}
+
+bool NameFinder::found(const std::string& name) const {
+    const auto it = index_.find(name);
+    return it != index_.end() && found_[it->second];
+}
+
+void NameFinder::clear() {
+    for (const size_t i : marked_) found_[i] = false;
+    marked_.clear();
 }
 
 void warn_loops(const Design& design, Scope& scope) {
@@ -103,12 +145,22 @@ void warn_loops(const Design& design, Scope& scope) {
     std::map<std::string, size_t> by_name;
     for (const Equation& e : design.equations)
         if (e.kind == EqKind::Comb && by_name.emplace(upper(e.name), eqs.size()).second) eqs.push_back(&e);
+    // Each equation's edges to the equations it reads, in the order of their
+    // names (by_name's): the finder's indices follow that order.
+    std::vector<std::string> names;
+    std::vector<size_t> eq_of;
+    for (const auto& [name, i] : by_name) {
+        names.push_back(name);
+        eq_of.push_back(i);
+    }
+    NameFinder finder(names);
     std::vector<std::vector<size_t>> next(eqs.size());
     for (size_t i = 0; i < eqs.size(); ++i) {
-        std::set<std::string> read;
-        NameReader(read).add(eqs[i]->expr);
-        for (const std::string& r : read)
-            if (const auto it = by_name.find(r); it != by_name.end()) next[i].push_back(it->second);
+        finder.clear();
+        finder.add(eqs[i]->expr);
+        std::vector<size_t> read = finder.marked();
+        std::sort(read.begin(), read.end());
+        for (const size_t r : read) next[i].push_back(eq_of[r]);
     }
     for (const std::vector<size_t>& part : components(next)) {
         const size_t start = *std::min_element(part.begin(), part.end());

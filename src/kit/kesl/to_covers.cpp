@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/text.h"
 #include "kesl/min/cube.h"
+#include "kesl/spelling_table.h"
 
 namespace kesl {
 
@@ -64,37 +67,55 @@ private:
     // an inner link of a chain of one operator, which only its chain's head
     // asks for; so a chain of thousands of links keeps one entry.
     Estimate estimate(const Expr& e, bool keep) {
-        keep = keep && (e.op == Expr::Op::And || e.op == Expr::Op::Or);
-        if (keep)
-            if (const auto it = estimates_.find(&e); it != estimates_.end()) return it->second;
-        Estimate est;
-        const auto capped = [](double x) { return x > 1e18 ? 1e18 : x; };
         switch (e.op) {
             case Expr::Op::Const:
             case Expr::Op::Name:
-                break;
+                return {};
             case Expr::Op::Not: {
                 const Estimate a = estimate(e.args[0], true);
-                est = {a.neg, a.pos};
-                break;
+                return {a.neg, a.pos};
             }
             case Expr::Op::And:
             case Expr::Op::Or:
-            case Expr::Op::Xor: {
-                const Estimate a = estimate(e.args[0], e.args[0].op != e.op);
-                const Estimate b = estimate(e.args[1], e.args[1].op != e.op);
-                if (e.op == Expr::Op::And)
-                    est = {a.pos * b.pos, a.neg + b.neg};
-                else if (e.op == Expr::Op::Or)
-                    est = {a.pos + b.pos, a.neg * b.neg};
-                else
-                    est = {a.pos * b.neg + a.neg * b.pos, a.pos * b.pos + a.neg * b.neg};
-                est = {capped(est.pos), capped(est.neg)};
+            case Expr::Op::Xor:
                 break;
-            }
+        }
+        keep = keep && e.op != Expr::Op::Xor;
+        if (keep)
+            if (const auto it = estimates_.find(&e); it != estimates_.end()) return it->second;
+        // Down the left links of e's chain without a call each (a long
+        // equation is a chain of thousands), then back up combining them as
+        // a call a link would: an inner link is never kept.
+        const size_t base = spine_.size();
+        const Expr* bottom = &e;
+        for (; bottom->args[0].op == e.op; bottom = &bottom->args[0]) spine_.push_back(bottom);
+        Estimate est =
+            combined(e.op, operand_estimate(bottom->args[0], e.op), operand_estimate(bottom->args[1], e.op));
+        while (spine_.size() > base) {
+            const Expr* link = spine_.back();
+            spine_.pop_back();
+            est = combined(e.op, est, operand_estimate(link->args[1], e.op));
         }
         if (keep) estimates_.emplace(&e, est);
         return est;
+    }
+
+    static Estimate combined(Expr::Op op, const Estimate& a, const Estimate& b) {
+        Estimate est;
+        if (op == Expr::Op::And)
+            est = {a.pos * b.pos, a.neg + b.neg};
+        else if (op == Expr::Op::Or)
+            est = {a.pos + b.pos, a.neg * b.neg};
+        else
+            est = {a.pos * b.neg + a.neg * b.pos, a.pos * b.pos + a.neg * b.neg};
+        const auto capped = [](double x) { return x > 1e18 ? 1e18 : x; };
+        return {capped(est.pos), capped(est.neg)};
+    }
+
+    // An operand of a node of operator op; a literal (most operands of a
+    // long equation) is one term either way, without a call.
+    Estimate operand_estimate(const Expr& x, Expr::Op op) {
+        return is_literal(&x) ? Estimate{} : estimate(x, x.op != op);
     }
 
     // The expansion of e in the polarity asked for, by its operator.
@@ -114,10 +135,18 @@ private:
             case Expr::Op::Or:
                 break;
         }
-        std::vector<const Expr*> operands;
-        chain(e, operands);
         const bool sum = (e.op == Expr::Op::Or) == want;
-        return sum ? join(e, operands, want, out) : product(e, operands, want, out);
+        if (!sum)
+            if (const std::optional<bool> done = literal_term(e, want, out)) return *done;
+        // The operand list of this depth of nesting, kept for the next chain
+        // at that depth (a long equation has hundreds of them).
+        if (depth_ == operand_lists_.size()) operand_lists_.emplace_back();
+        std::vector<const Expr*>& operands = operand_lists_[depth_];
+        chain(e, operands);
+        ++depth_;
+        const bool ok = sum ? join(e, operands, want, out) : product(e, operands, want, out);
+        --depth_;
+        return ok;
     }
 
     struct XorCovers {
@@ -125,18 +154,16 @@ private:
         bool pos_taken = false, neg_taken = false;
     };
 
-    // The operands of the chain of e's operator that e heads.
-    static void chain(const Expr& e, std::vector<const Expr*>& out) {
-        std::vector<const Expr*> stack{&e};
-        while (!stack.empty()) {
-            const Expr* x = stack.back();
-            stack.pop_back();
-            if (x->op != e.op) {
-                out.push_back(x);
-                continue;
-            }
-            stack.push_back(&x->args[1]);
-            stack.push_back(&x->args[0]);
+    // The operands of the chain of e's operator that e heads, first to last.
+    void chain(const Expr& e, std::vector<const Expr*>& out) {
+        out.clear();
+        std::vector<const Expr*>& later = chain_stack_;
+        later.assign(1, &e);
+        while (!later.empty()) {
+            const Expr* x = later.back();
+            later.pop_back();
+            for (; x->op == e.op; x = &x->args[0]) later.push_back(&x->args[1]);
+            out.push_back(x);
         }
     }
 
@@ -149,25 +176,27 @@ private:
 
     // The term of the Name e (want) or of its complement (!want).
     bool literal(const Expr& e, bool want, Cube& out) {
-        // The signal of each spelling looked up once: a long equation
-        // names the same few signals thousands of times.
-        auto known = spellings_.find(e.name);
-        if (known == spellings_.end()) known = spellings_.emplace(e.name, signals_.find(upper(e.name))).first;
-        const auto it = known->second;
-        if (it == signals_.end()) {
+        // The signal of each spelling looked up once (nullptr: unknown).
+        const Signal* const* known = spellings_.find(e.name);
+        if (!known) {
+            const auto it = signals_.find(upper(e.name));
+            known = &spellings_.insert(e.name, it == signals_.end() ? nullptr : &it->second);
+        }
+        const Signal* s = *known;
+        if (!s) {
             error_ = {"", e.line, e.column, "unknown name " + e.name};
             return false;
         }
-        if (it->second.refused) {
+        if (s->refused) {
             error_ = {"", e.line, e.column, ""};
             return false;
         }
-        if (it->second.var < 0) {
-            error_ = {"", e.line, e.column, e.name + " cannot be used in an equation: " + it->second.why_not};
+        if (s->var < 0) {
+            error_ = {"", e.line, e.column, e.name + " cannot be used in an equation: " + s->why_not};
             return false;
         }
-        const std::uint64_t bit = std::uint64_t{1} << it->second.var;
-        out = Cube{bit, it->second.active_low == want ? 0 : bit};
+        const std::uint64_t bit = std::uint64_t{1} << s->var;
+        out = Cube{bit, s->active_low == want ? 0 : bit};
         return true;
     }
 
@@ -193,7 +222,6 @@ private:
     }
 
     bool product(const Expr& e, const std::vector<const Expr*>& operands, bool want, Cover& out) {
-        if (std::all_of(operands.begin(), operands.end(), is_literal)) return literals(operands, want, out);
         Cover part;
         for (size_t i = 0; i < operands.size(); ++i) {
             if (!operand(*operands[i], want, i == 0 ? out : part)) return false;
@@ -207,21 +235,32 @@ private:
         return x->op == Expr::Op::Name || (x->op == Expr::Op::Not && x->args[0].op == Expr::Op::Name);
     }
 
-    // A product of literals (NAME or !NAME), as a minterm is written: its
-    // term made at once, as multiplying the literals in one at a time makes
-    // it (the first contradiction ends it, empty).
-    bool literals(const std::vector<const Expr*>& operands, bool want, Cover& out) {
+    // The product e heads when its operands are literals (NAME or !NAME),
+    // as a minterm is written: its term made as the chain is walked, as
+    // product() multiplying the literals in one at a time makes it (the
+    // first contradiction or unusable name ends it). nullopt at an operand
+    // that is no literal before that: product() takes the chain then, and
+    // does with the literals before it what was done here.
+    std::optional<bool> literal_term(const Expr& e, bool want, Cover& out) {
+        std::vector<const Expr*>& later = chain_stack_;
+        later.assign(1, &e);
         Cube acc;
-        for (size_t i = 0; i < operands.size(); ++i) {
-            const bool negated = operands[i]->op == Expr::Op::Not;
+        bool first = true;
+        while (!later.empty()) {
+            const Expr* x = later.back();
+            later.pop_back();
+            for (; x->op == e.op; x = &x->args[0]) later.push_back(&x->args[1]);
+            if (!is_literal(x)) return std::nullopt;
+            const bool negated = x->op == Expr::Op::Not;
             Cube c;
-            if (!literal(negated ? operands[i]->args[0] : *operands[i], want != negated, c)) return false;
+            if (!literal(negated ? x->args[0] : *x, want != negated, c)) return false;
             c = tidied(c);
-            if (i > 0 && (acc.value & c.care) != (c.value & acc.care)) {
+            if (!first && (acc.value & c.care) != (c.value & acc.care)) {
                 out.clear();
                 return true;
             }
-            acc = i == 0 ? c : tidied(Cube{acc.care | c.care, acc.value | c.value});
+            acc = first ? c : tidied(Cube{acc.care | c.care, acc.value | c.value});
+            first = false;
         }
         out.assign(1, acc);
         return true;
@@ -328,12 +367,16 @@ private:
 
     const SignalTable& signals_;
     // By spelling as used; the expression's names outlive the expansion.
-    std::unordered_map<std::string_view, SignalTable::const_iterator, SpellingHash> spellings_;
+    SpellingTable<const Signal*> spellings_;
     int nvars_;
     const ExpandOptions& opt_;
     Diagnostic& error_;
     std::unordered_map<const Expr*, XorCovers> xors_;
     std::unordered_map<const Expr*, Estimate> estimates_;
+    std::deque<std::vector<const Expr*>> operand_lists_;  // by depth of nesting (a deque: they stay put)
+    size_t depth_ = 0;
+    std::vector<const Expr*> chain_stack_;  // chain()'s and literal_term()'s walk
+    std::vector<const Expr*> spine_;        // estimate()'s links, innermost last
 };
 
 }  // namespace
