@@ -13,7 +13,7 @@ namespace kesl {
 namespace {
 
 // What a byte can begin, in the C locale's classes (the program never sets
-// another).
+// another). The last three are those a name goes on with.
 enum class Class : unsigned char { Other, Space, Newline, Comment, NameStart, Digit, Underscore };
 
 constexpr std::array<Class, 256> make_classes() {
@@ -33,10 +33,7 @@ constexpr std::array<Class, 256> kClass = make_classes();
 Class class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
 bool is_space(char c) { return class_of(c) == Class::Space; }
 bool is_digit(char c) { return class_of(c) == Class::Digit; }
-bool is_name_char(char c) {
-    const Class k = class_of(c);
-    return k == Class::NameStart || k == Class::Digit || k == Class::Underscore;
-}
+bool is_name_char(char c) { return class_of(c) >= Class::NameStart; }
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string_view trim(std::string_view s) {
@@ -46,7 +43,7 @@ std::string_view trim(std::string_view s) {
 }
 
 // The operators of one character.
-Tok symbol_kind(char c) {
+constexpr Tok symbol_kind(char c) {
     switch (c) {
         case '=':
             return Tok::Assign;
@@ -77,6 +74,14 @@ Tok symbol_kind(char c) {
             return Tok::End;  // starts no token
     }
 }
+
+// symbol_kind by byte, for the lexer's quick loop.
+constexpr std::array<Tok, 256> make_symbols() {
+    std::array<Tok, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = symbol_kind(static_cast<char>(b));
+    return t;
+}
+constexpr std::array<Tok, 256> kSymbol = make_symbols();
 
 // The operators of two characters: c then next; Tok::End for none. None
 // ends in a space, ';' or a line break, so the pair never crosses a line
@@ -170,13 +175,14 @@ private:
         bool first = first_on_line_;
         Token* out = out_.data();
         const size_t room = out_.size();
-        while (pos < text.size() && count < room) {
+        while (pos < text.size()) {
             const char c = text[pos];
             const Class k = class_of(c);
             if (k == Class::Space) {
                 ++pos;
                 continue;
             }
+            if (count == room) break;
             size_t length = 1;
             Tok kind = Tok::Name;
             if (k == Class::NameStart) {
@@ -184,13 +190,14 @@ private:
                 while (pos + length < text.size() && is_name_char(text[pos + length])) ++length;
                 if (length > pld::kMaxNameLength) break;
             } else {
-                kind = symbol_kind(c);
+                kind = kSymbol[static_cast<unsigned char>(c)];
                 if (kind == Tok::End) break;
                 if (pos + 1 < text.size() && ends_pair(text[pos + 1]) &&
                     pair_kind(c, text[pos + 1]) != Tok::End)
                     break;
             }
-            out[count++] = {kind, text.substr(pos, length), line, static_cast<int>(pos - line_begin) + 1};
+            out[count++] = {kind, std::string_view(text.data() + pos, length), line,
+                            static_cast<int>(pos - line_begin) + 1};
             first = false;
             pos += length;
         }

@@ -65,7 +65,7 @@ enum class Section { Pins, Equations, End };
 class Parser {
 public:
     Parser(std::vector<Token> tokens, Source& s, std::vector<Diagnostic>& d)
-        : t_(std::move(tokens)), src_(s), ds_(d) {}
+        : t_(std::move(tokens)), end_(t_.size() - 1), src_(s), ds_(d) {}
 
     void run() {
         const Section after_header = header();
@@ -83,8 +83,8 @@ private:
     // a token's.
     const Token& peek() const { return t_[p_]; }
     const Token& peek(size_t ahead) const { return at(p_ + ahead); }
-    const Token& at(size_t i) const { return t_[std::min(i, t_.size() - 1)]; }
-    const Token& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
+    const Token& at(size_t i) const { return t_[std::min(i, end_)]; }
+    const Token& next() { return t_[p_ < end_ ? p_++ : p_]; }
     // The length first: most names are no keyword, and that test is inline.
     static bool is_keyword(const Token& t, std::string_view k) {
         return t.kind == Tok::Name && t.text.size() == k.size() && base::same_name(t.text, k);
@@ -752,6 +752,20 @@ private:
             operand = &one[0];
         }
         if (too_deep(depth)) return false;
+        // The common operand, a name before an operator, ')', ']' or ',':
+        // no index, no comparison, and it ends no statement unless it is
+        // END. What compare() would make of it, without its calls.
+        const Tok after = peek(1).kind;
+        if (peek().kind == Tok::Name &&
+            (precedence(after) > 0 || after == Tok::RParen || after == Tok::RBracket ||
+             after == Tok::Comma) &&
+            !at_keyword("END")) {
+            operand->kind = Node::Kind::Name;
+            operand->line = peek().line;
+            operand->column = peek().column;
+            operand->name = next().text;
+            return true;
+        }
         return compare(*operand, depth);
     }
 
@@ -838,6 +852,7 @@ private:
     }
 
     std::vector<Token> t_;
+    size_t end_;  // the index of the Tok::End that ends t_
     size_t p_ = 0;
     int operators_ = 0;
     Source& src_;
