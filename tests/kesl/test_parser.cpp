@@ -34,7 +34,7 @@ kesl::Design parse_ok(const std::string& text) {
 
 TEST(Parser, DemoDesign) {
     const kesl::Design d = parse_ok(
-        "; counter\nTITLE  Two-bit counter ; comment\nREVISION 1.0\nDEVICE p16r4\n"
+        "; counter\nTITLE  Two-bit counter ; comment\nREVISION 1.0\r\nDEVICE p16r4\n"
         "PINS\n CLK = 1\n !EN = 2\n RST = 3 Q0 = 14 CY = 19\nEQUATIONS\n Q0 := !RST &\n   (Q0 ^ EN)\n CY = "
         "Q0\n"
         " CY.OE = EN\nEND\n");
@@ -98,6 +98,12 @@ TEST(Parser, SyntaxErrorsGiveLineAndColumn) {
         {"PINS\n A1234567890123456789012345678901 = 2\n", 2, 2, "longer than 31 characters"},
         {"PINS\n 2A = 2\n", 2, 2, "a name must begin with a letter"},
         {"PINS\n end = 2\nEQUATIONS\nEND\n", 2, 2, "a keyword cannot be a name, found 'end'"},
+        // END where an operand stands, before an operator or after the last.
+        {"PINS\nEQUATIONS\n X = A & END & B\nEND\n", 3, 10, "expected an operand, found 'END'"},
+        {"PINS\nEQUATIONS\n X = [A, End]\nEND\n", 3, 10, "expected an operand, found 'End'"},
+        // Lines that end in CR LF, and a comment right after a name.
+        {"PINS\r\n A = 2;pin\r\nEQUATIONS\r\n X = A #\r\nEND\r\n", 5, 1, "expected an operand, found 'END'"},
+        {"PINS\nEQUATIONS\n X = A ^ (B & ]\nEND\n", 3, 15, "expected an operand, found ']'"},
     };
     for (const Case& c : cases) {
         kesl::Design d;
