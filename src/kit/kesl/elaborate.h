@@ -168,8 +168,15 @@ private:
     // A spelling of a length or first letter that no name of the set has is
     // none of them: told without a look-up (an equation's inputs are seldom
     // the names asked about).
-    bool may_be(std::string_view spelling) const;
-    static unsigned char initial(std::string_view s);  // the first byte, upper case
+    bool may_be(std::string_view spelling) const {
+        return (lengths_ >> (spelling.size() < 63 ? spelling.size() : 63) & 1) &&
+               initials_.test(initial(spelling));
+    }
+    // The first byte, upper case.
+    static unsigned char initial(std::string_view s) {
+        const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    }
     void mark(std::string_view spelling);
 
     std::uint64_t lengths_ = 0;  // bit n: a name of n bytes (63: 63 or more)

@@ -109,15 +109,6 @@ void NameFinder::add(const Expr& root) {
     }
 }
 
-unsigned char NameFinder::initial(std::string_view s) {
-    const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool NameFinder::may_be(std::string_view spelling) const {
-    return (lengths_ >> std::min<size_t>(spelling.size(), 63) & 1) && initials_.test(initial(spelling));
-}
-
 void NameFinder::mark(std::string_view spelling) {
     const size_t* known = spellings_.find(spelling);
     if (!known) {

@@ -9,6 +9,7 @@ namespace kesl::min {
 Cover minimise_none(const Cover& on) {
     Cover out;
     std::unordered_set<Cube, CubeHash> seen;
+    seen.reserve(on.size());
     for (const Cube& c : on)
         if (seen.insert(c).second) out.push_back(c);
     return out;

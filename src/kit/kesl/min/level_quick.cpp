@@ -12,6 +12,7 @@ namespace {
 // differs from it in one variable. Returns whether anything merged.
 bool merge_pass(Cover& f) {
     std::unordered_map<Cube, std::size_t, CubeHash> index;
+    index.reserve(f.size());
     for (std::size_t i = 0; i < f.size(); ++i) index.emplace(f[i], i);
     std::vector<bool> used(f.size(), false);
     Cover out;
