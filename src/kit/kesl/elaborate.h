@@ -177,7 +177,10 @@ private:
         const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
         return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
     }
-    void mark(std::string_view spelling);
+    // Marks the name of the set spelling stands for, if any; whether it was
+    // not marked before.
+    bool read(std::string_view spelling);
+    bool all_found() const { return marked_.size() == found_.size(); }
 
     std::uint64_t lengths_ = 0;  // bit n: a name of n bytes (63: 63 or more)
     std::bitset<256> initials_;  // the first bytes of the names

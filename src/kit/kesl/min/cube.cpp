@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "kesl/min/cube_index.h"
 
 namespace kesl::min {
 
@@ -40,20 +40,19 @@ Cover single_cube_containment(Cover f) {
     // The kept cubes, and their care masks in the order they came: k
     // contains c when k's mask is a subset of c's and c agrees with k on
     // it, one look-up a mask; of c's own mask, when they are equal.
-    std::unordered_set<Cube, CubeHash> kept;
-    kept.reserve(f.size());
+    CubeIndex kept(f.size());
     std::vector<std::uint64_t> masks;
-    std::unordered_set<std::uint64_t> known_masks;
+    CubeIndex known_masks;  // a mask as the cube {mask, 0}
     for (const Cube& c : f) {
         bool inside = false;
         for (std::uint64_t m : masks)
-            if (m != c.care && (m & ~c.care) == 0 && kept.count(Cube{m, c.value & m})) {
+            if (m != c.care && (m & ~c.care) == 0 && kept.contains(Cube{m, c.value & m})) {
                 inside = true;
                 break;
             }
-        if (inside || !kept.insert(c).second) continue;
+        if (inside || !kept.insert(c, out.size())) continue;
         out.push_back(c);
-        if (known_masks.insert(c.care).second) masks.push_back(c.care);
+        if (known_masks.insert(Cube{c.care, 0}, masks.size())) masks.push_back(c.care);
     }
     return out;
 }
