@@ -2,6 +2,8 @@
 // them, and the checks made on load.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "pld/library.h"
 
 namespace {
@@ -200,6 +202,33 @@ TEST(Library, ExtraFuseFieldsAreKept) {
     EXPECT_EQ(d.part, "G");
 }
 
+// Keywords in any case, blanks of every kind, comments and a last line
+// without its newline read as the plain form does.
+TEST(Library, CaseBlanksAndTheLastLineDoNotChangeADevice) {
+    const char* plain =
+        "device g\n pins 20\n fuses 2100\n columns 32\n input 2 0\n"
+        " output 19 comb rows=1-7 oe=0 xor=2048 invert\n fuse syn 2099\nend\n";
+    const char* written =
+        "; a comment\r\nDEVICE g ; the name\r\n\tPins\v20\r\n FUSES 2100\f\n Columns 32;\n InPut 2 0\n"
+        " OUTPUT 19 Comb ROWS=1-7 Oe=0 XOR=2048 Invert\n Fuse SYN 2099\n  End ; last line, no newline";
+    const auto a = pld::parse_library(plain, "T.DL");
+    const auto b = pld::parse_library(written, "T.DL");
+    ASSERT_TRUE(a) << a.error().text();
+    ASSERT_TRUE(b) << b.error().text();
+    const pld::Device& x = a->devices[0];
+    const pld::Device& y = b->devices[0];
+    EXPECT_EQ(y.name, "G");
+    EXPECT_EQ(std::tie(x.pins, x.fuses, x.columns), std::tie(y.pins, y.fuses, y.columns));
+    ASSERT_EQ(y.inputs.size(), 1u);
+    EXPECT_EQ(y.inputs[0].column, 0);
+    ASSERT_EQ(y.outputs.size(), 1u);
+    EXPECT_EQ(
+        std::tie(x.outputs[0].first_row, x.outputs[0].last_row, x.outputs[0].oe_row, x.outputs[0].inverting),
+        std::tie(y.outputs[0].first_row, y.outputs[0].last_row, y.outputs[0].oe_row, y.outputs[0].inverting));
+    EXPECT_EQ(x.outputs[0].fields, y.outputs[0].fields);
+    EXPECT_EQ(x.fields, y.fields);
+}
+
 TEST(Library, ErrorsNameTheLine) {
     const std::string head = "device X\n pins 20\n fuses 64\n columns 32\n";
     const std::string gal = head + " fuse syn 60\n fuse ac0 61\n fuse ptd 62\n";
@@ -226,6 +255,12 @@ TEST(Library, ErrorsNameTheLine) {
         {head + " output 19 latch rows=0\nend\n", 5, "kind must be comb, reg or cell"},
         {head + " output 19 comb rows=a-b\nend\n", 5, "bad number or range"},
         {head + " colour red\nend\n", 5, "unknown keyword 'colour'"},
+        {head + " colour red", 5, "unknown keyword 'colour'"},  // the last line, without its newline
+        {head + cell + " fuse x 64\nend", 7, "fuse x lies outside the 64 fuses"},
+        // A fuse is named without regard to case; its line is the one that
+        // gave it last.
+        {head + cell + " fuse x 1\n FUSE X 64\nend\n", 8, "fuse x lies outside the 64 fuses"},
+        {"device X\n PiNs 29\n", 2, "pins takes one number from 1 to 28"},
         {head + " output 19 comb rows=1 oe=0\nend\n" + head, 7, "device X defined twice"},
         // Every number is bounded by what a device of these families can
         // have, so no sum or product of them overflows.

@@ -1,7 +1,8 @@
 // The device library reader: one keyword a line, checked as a whole at each
 // device's `end`.
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <bitset>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,17 +17,45 @@ namespace pld {
 
 namespace {
 
-// A decimal number from 0 to max; no number can overflow on its way in.
+char lower_of(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether word is key (written in lower case), case aside (ASCII letters
+// only, as base::same_name compares): keywords are matched in place.
+bool is(std::string_view word, std::string_view key) {
+    if (word.size() != key.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lower_of(word[i]) != key[i]) return false;
+    return true;
+}
+
+// A decimal number from 0 to max, in std::from_chars' form of an int (a
+// '-' may lead, so "-0" reads as 0). At most nine characters, so no number
+// can overflow on its way in.
 bool number(std::string_view s, int& out, int max) {
     if (s.empty() || s.size() > 9) return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && out >= 0 && out <= max;
+    const bool minus = s[0] == '-';
+    if (minus && s.size() == 1) return false;
+    int n = 0;
+    for (size_t i = minus ? 1 : 0; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        n = n * 10 + (s[i] - '0');
+    }
+    out = minus ? -n : n;
+    return out >= 0 && out <= max;
+}
+
+// Where c first is in the word s, npos if nowhere: string_view::find
+// without the call of a library search, which costs more than a short word.
+size_t find(std::string_view s, char c) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == c) return i;
+    return std::string_view::npos;
 }
 
 // "A" or "A-B" with A <= B, both fuse numbers (rows, columns and fuses all
 // lie below kMaxFuses).
 bool range(std::string_view s, int& first, int& last) {
-    const size_t dash = s.find('-');
+    const size_t dash = find(s, '-');
     if (dash == std::string_view::npos) {
         if (!number(s, first, kMaxFuses - 1)) return false;
         last = first;
@@ -36,13 +65,48 @@ bool range(std::string_view s, int& first, int& last) {
            number(s.substr(dash + 1), last, kMaxFuses - 1) && first <= last;
 }
 
+// What a byte is to the line splitter: part of a word, a blank between
+// words (as base::words_of takes them), the ';' that begins a comment, or
+// the end of the line.
+enum ByteKind : unsigned char { kWordByte, kBlank, kComment, kLineEnd };
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (int c = '\t'; c <= '\r'; ++c) kinds[static_cast<size_t>(c)] = kBlank;
+    kinds[' '] = kBlank;
+    kinds[';'] = kComment;
+    kinds['\n'] = kLineEnd;
+    return kinds;
+}();
+ByteKind kind_of(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+
+// The keys whose line a check of the whole device may name; the first
+// seven are the numbers of kBounds, in its order.
+enum Key { kPins, kFuses, kColumns, kPower, kGround, kClock, kEnable, kReset, kPreset, kPowerdown, kKeys };
+
 // The lines a device's parts were read from, so that a fault found when the
 // device is checked as a whole is reported where it was written.
 struct Lines {
-    std::map<std::string, int> keys;  // pins, fuses, columns, power, ...
+    std::array<int, kKeys> keys{};  // 0 where the key was not given
     std::vector<int> inputs;
     std::vector<int> outputs;
-    std::map<std::string, int> fields;
+    // The fuse names as written (the text outlives the reader), the latest
+    // last; a device's fields are few.
+    std::vector<std::pair<std::string_view, int>> fields;
+
+    // Empty for the next device, the lists' room kept.
+    void clear() {
+        keys.fill(0);
+        inputs.clear();
+        outputs.clear();
+        fields.clear();
+    }
+
+    // The line of the field name (in lower case) was last given at; 0 if none.
+    int field(std::string_view name) const {
+        for (auto it = fields.rbegin(); it != fields.rend(); ++it)
+            if (is(it->first, name)) return it->second;
+        return 0;
+    }
 };
 
 class Reader {
@@ -50,16 +114,31 @@ public:
     Reader(const std::string& file) : file_(file) {}
 
     base::Result<Library> run(std::string_view text) {
-        size_t pos = 0;
-        while (pos <= text.size() && failed_.message.empty()) {
-            const size_t end = std::min(text.find('\n', pos), text.size());
-            std::string_view line = text.substr(pos, end - pos);
+        // Every line ends in '\n' (a text without one at its end is read
+        // from a copy that has it), which ends a word and a run of blanks:
+        // the scans of a line need no bound of their own.
+        std::string ended;
+        if (text.empty() || text.back() != '\n') {
+            ended.reserve(text.size() + 1);
+            ended.append(text).push_back('\n');
+            text = ended;
+        }
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p != end && failed_.message.empty()) {
             ++line_;
-            line = line.substr(0, line.find(';'));
-            split(line);
+            // The blank-separated words before a ';' or the end of the line.
+            words_.clear();
+            for (;;) {
+                while (kind_of(*p) == kBlank) ++p;
+                if (kind_of(*p) != kWordByte) break;
+                const char* const start = p;
+                while (kind_of(*p) == kWordByte) ++p;
+                words_.emplace_back(start, static_cast<size_t>(p - start));
+            }
+            if (*p == ';') p = std::find(p, end, '\n');
             if (!words_.empty()) statement(words_);
-            if (end == text.size()) break;
-            pos = end + 1;
+            ++p;  // past the '\n'
         }
         if (failed_.message.empty() && in_mode_)
             fail_at(mode_line_, "mode " + dev_.mode + " of device " + dev_.name + " has no end");
@@ -71,28 +150,15 @@ public:
     }
 
 private:
-    static bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-    // The blank-separated words of line into words_ (as base::words_of
-    // splits them), its room kept from line to line.
-    void split(std::string_view line) {
-        words_.clear();
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && is_blank(line[i])) ++i;
-            const size_t start = i;
-            while (i < line.size() && !is_blank(line[i])) ++i;
-            if (i > start) words_.push_back(line.substr(start, i - start));
-        }
-    }
-
     // Which pins, columns or rows a device uses, by number.
-    using Used = std::vector<bool>;
+    template <size_t N>
+    using Used = std::bitset<N>;
     // Whether n was free; it is taken now.
-    static bool take(Used& used, int n) {
+    template <size_t N>
+    static bool take(Used<N>& used, int n) {
         const auto i = static_cast<size_t>(n);
-        if (used[i]) return false;
-        used[i] = true;
+        if (used.test(i)) return false;
+        used.set(i);
         return true;
     }
     void fail(std::string message) { fail_at(line_, std::move(message)); }
@@ -101,7 +167,7 @@ private:
     }
 
     struct Bound {
-        const char* key;
+        std::string_view key;
         int Device::*field;
         int min, max;
     };
@@ -113,44 +179,53 @@ private:
     };
 
     void statement(const std::vector<std::string_view>& w) {
-        const std::string key = base::upper(w[0]);
-        const std::string_view k = key;  // compared by length first
-        if (k == "DEVICE") return begin_device(w);
-        if (!in_device_) return fail("'" + std::string(w[0]) + "' outside a device");
-        if (k == "END") return in_mode_ ? end_mode() : end_device();
-        if (k == "MODE") return begin_mode(w);
-        if (k == "INPUT") return input(w);
-        if (k == "OUTPUT") return output(w);
-        if (k == "FUSE") return field(w);
-        if (k == "RESET" || k == "PRESET") return special_row(w);
-        if (k == "POWERDOWN") return powerdown(w);
-        if (k == "PART") {
+        const std::string_view k = w[0];
+        if (is(k, "device")) return begin_device(w);
+        if (!in_device_) return fail("'" + std::string(k) + "' outside a device");
+        if (is(k, "input")) return input(w);
+        if (is(k, "output")) return output(w);
+        if (is(k, "end")) return in_mode_ ? end_mode() : end_device();
+        if (is(k, "mode")) return begin_mode(w);
+        if (is(k, "fuse")) return field(w);
+        if (is(k, "reset")) return special_row(w, kReset);
+        if (is(k, "preset")) return special_row(w, kPreset);
+        if (is(k, "powerdown")) return powerdown(w);
+        if (is(k, "part")) {
             if (w.size() != 2) return fail("part takes one name");
             dev_.part = std::string(w[1]);
             return;
         }
-        for (const Bound& b : kBounds) {
-            if (!base::same_name(k, b.key)) continue;
+        for (size_t key = 0; key < std::size(kBounds); ++key) {
+            const Bound& b = kBounds[key];
+            if (!is(k, b.key)) continue;
             int n = 0;
             if (w.size() != 2 || !number(w[1], n, b.max) || n < b.min)
                 return fail(std::string(b.key) + " takes one number from " + std::to_string(b.min) + " to " +
                             std::to_string(b.max));
             dev_.*b.field = n;
-            lines_.keys[b.key] = line_;
+            lines_.keys[key] = line_;
             return;
         }
-        fail("unknown keyword '" + std::string(w[0]) + "'");
+        fail("unknown keyword '" + std::string(k) + "'");
     }
 
     void begin_device(const std::vector<std::string_view>& w) {
         if (in_device_) return fail("device " + dev_.name + " has no end");
         if (w.size() != 2) return fail("device takes one name");
         dev_ = Device{};
-        lines_ = Lines{};
+        reserve_pins();
+        lines_.clear();
         dev_.name = base::upper(w[1]);
         if (lib_.find(dev_.name)) return fail("device " + dev_.name + " defined twice");
         in_device_ = true;
         device_line_ = line_;
+    }
+
+    // Room for as many inputs and cells as a package has pins, so that the
+    // lists do not grow a line at a time.
+    void reserve_pins() {
+        dev_.inputs.reserve(kMaxPins);
+        dev_.outputs.reserve(kMaxPins);
     }
 
     // "mode NAME BIT=VALUE..." opens a mode of the device: a device of its
@@ -173,7 +248,7 @@ private:
         m.mode = base::lower(w[1]);
         if (dev_.find_mode(m.mode)) return fail("mode " + m.mode + " defined twice");
         for (size_t i = 2; i < w.size(); ++i) {
-            const size_t eq = w[i].find('=');
+            const size_t eq = find(w[i], '=');
             int v = 0;
             if (eq == std::string_view::npos || !number(w[i].substr(eq + 1), v, 1))
                 return fail("a mode bit is NAME=0 or NAME=1, not '" + std::string(w[i]) + "'");
@@ -184,19 +259,17 @@ private:
         parent_ = std::move(dev_);
         parent_lines_ = lines_;
         dev_ = std::move(m);
+        reserve_pins();
         lines_.inputs.clear();
         lines_.outputs.clear();
-        lines_.keys.erase("clock");
-        lines_.keys.erase("enable");
+        lines_.keys[kClock] = 0;
+        lines_.keys[kEnable] = 0;
         in_mode_ = true;
         mode_line_ = line_;
     }
 
     void end_mode() {
-        const std::string name = dev_.name;
-        dev_.name += " mode " + dev_.mode;
         check_device(mode_line_);
-        dev_.name = name;
         if (!failed_.message.empty()) return;
         parent_.modes.push_back(std::move(dev_));
         dev_ = std::move(parent_);
@@ -205,13 +278,13 @@ private:
     }
 
     // "reset ROW" / "preset ROW": the device-wide AR and SP product terms.
-    void special_row(const std::vector<std::string_view>& w) {
-        const bool reset = base::upper(w[0]) == "RESET";
+    void special_row(const std::vector<std::string_view>& w, Key key) {
+        const bool reset = key == kReset;
         int row = 0;
         if (w.size() != 2 || !number(w[1], row, kMaxFuses - 1))
             return fail(std::string(reset ? "reset" : "preset") + " takes a row");
         (reset ? dev_.reset_row : dev_.preset_row) = row;
-        lines_.keys[reset ? "reset" : "preset"] = line_;
+        lines_.keys[key] = line_;
     }
 
     // "powerdown PIN FUSE": the pin a power-down function may take, and the
@@ -222,8 +295,8 @@ private:
             first != last)
             return fail("powerdown takes a pin and a fuse");
         dev_.fields["powerdown"] = FuseRange{first, 1};
-        lines_.keys["powerdown"] = line_;
-        lines_.fields["powerdown"] = line_;
+        lines_.keys[kPowerdown] = line_;
+        lines_.fields.emplace_back("powerdown", line_);
     }
 
     void input(const std::vector<std::string_view>& w) {
@@ -239,22 +312,21 @@ private:
         OutputCell out;
         if (w.size() < 3 || !number(w[1], out.pin, kMaxPins))
             return fail("output takes a pin (1 to " + std::to_string(kMaxPins) + ") and a kind");
-        const std::string kind = base::upper(w[2]);
-        if (kind == "COMB") {
+        if (is(w[2], "comb")) {
             out.kind = CellKind::Combinational;
-        } else if (kind == "REG") {
+        } else if (is(w[2], "reg")) {
             out.kind = CellKind::Registered;
-        } else if (kind == "CELL") {
+        } else if (is(w[2], "cell")) {
             out.kind = CellKind::Configurable;
         } else {
             return fail("output kind must be comb, reg or cell, not '" + std::string(w[2]) + "'");
         }
         bool have_rows = false;
         for (size_t i = 3; i < w.size(); ++i) {
-            const size_t eq = w[i].find('=');
-            const std::string key = base::upper(w[i].substr(0, eq));
+            const size_t eq = find(w[i], '=');
+            const std::string_view key = w[i].substr(0, eq);
             if (eq == std::string_view::npos) {
-                if (key != "INVERT") return fail("unknown output word '" + std::string(w[i]) + "'");
+                if (!is(key, "invert")) return fail("unknown output word '" + std::string(w[i]) + "'");
                 out.inverting = true;
                 continue;
             }
@@ -262,18 +334,16 @@ private:
             if (!range(w[i].substr(eq + 1), first, last))
                 return fail("bad number or range in '" + std::string(w[i]) + "' (numbers run from 0 to " +
                             std::to_string(kMaxFuses - 1) + ")");
-            if (key == "ROWS") {
+            if (is(key, "rows")) {
                 out.first_row = first;
                 out.last_row = last;
                 have_rows = true;
-            } else if (key == "OE" && first == last) {
-                out.oe_row = first;
-            } else if (key == "FEEDBACK" && first == last) {
-                out.feedback = first;
-            } else if (key == "OE" || key == "FEEDBACK") {
-                return fail(base::lower(key) + " takes one number");
+            } else if (is(key, "oe") || is(key, "feedback")) {
+                if (first != last) return fail(base::lower(key) + " takes one number");
+                (key.size() == 2 ? out.oe_row : out.feedback) = first;
             } else {
-                out.fields[base::lower(key)] = FuseRange{first, last - first + 1};
+                out.fields.insert_or_assign(out.fields.end(), base::lower(key),
+                                            FuseRange{first, last - first + 1});
             }
         }
         if (!have_rows) return fail("output " + std::to_string(out.pin) + " has no rows");
@@ -286,9 +356,8 @@ private:
         if (w.size() != 3 || !range(w[2], first, last))
             return fail("fuse takes a name and a fuse or range (fuses 0 to " + std::to_string(kMaxFuses - 1) +
                         ")");
-        const std::string name = base::lower(w[1]);
-        dev_.fields[name] = FuseRange{first, last - first + 1};
-        lines_.fields[name] = line_;
+        dev_.fields[base::lower(w[1])] = FuseRange{first, last - first + 1};
+        lines_.fields.emplace_back(w[1], line_);
     }
 
     void end_device() {
@@ -299,96 +368,96 @@ private:
         in_device_ = false;
     }
 
+    // What a message about the device (or the mode being read) begins with;
+    // made only for a fault.
+    std::string device_text() const {
+        return "device " + dev_.name + (in_mode_ ? " mode " + dev_.mode : std::string()) + ": ";
+    }
+
     // The checks take what a message names as a function that makes its
     // text, called only for a fault: a sound library builds no message.
-    template <class What>
-    void check_pin(int line, int pin, const What& what, Used& used) {
+    template <class What, size_t N>
+    void check_pin(int line, int pin, const What& what, Used<N>& used) {
         if (pin < 1 || pin > dev_.pins)
             return fail_at(line, what() + " pin " + std::to_string(pin) + " is not in the package");
         if (!take(used, pin)) fail_at(line, "pin " + std::to_string(pin) + " used twice");
     }
 
-    void check_column(int line, int column, Used& used) {
+    template <size_t N>
+    void check_column(int line, int column, Used<N>& used) {
         if (column < 0 || column % 2 != 0 || column + 1 >= dev_.columns)
             return fail_at(line, "column " + std::to_string(column) + " is not an even column of the array");
         if (!take(used, column)) fail_at(line, "column " + std::to_string(column) + " used twice");
     }
 
     // Pre: first and count bounded by kMaxFuses, so the sum cannot overflow.
-    template <class What>
-    void check_range(int line, const FuseRange& r, const What& what) {
-        if (static_cast<long long>(r.first) + r.count > dev_.fuses)
-            fail_at(line, what() + " lies outside the " + std::to_string(dev_.fuses) + " fuses");
-    }
+    bool outside(const FuseRange& r) const { return static_cast<long long>(r.first) + r.count > dev_.fuses; }
+    std::string outside_text() const { return " lies outside the " + std::to_string(dev_.fuses) + " fuses"; }
 
-    int line_of(const std::string& key) const {
-        const auto it = lines_.keys.find(key);
-        return it == lines_.keys.end() ? line_ : it->second;
-    }
+    int line_of(Key key) const { return lines_.keys[key] != 0 ? lines_.keys[key] : line_; }
 
     void check_fields() {
         for (const auto& [name, r] : dev_.fields) {
-            const auto it = lines_.fields.find(name);
-            const std::string& field = name;  // a lambda may not capture a binding (clang 14)
-            check_range(it == lines_.fields.end() ? line_ : it->second, r,
-                        [&] { return "device " + dev_.name + ": fuse " + field; });
+            if (!outside(r)) continue;
+            const int at = lines_.field(name);
+            fail_at(at != 0 ? at : line_, device_text() + "fuse " + name + outside_text());
         }
     }
 
     // The device (or mode) as a whole, opened at line `begun`.
     void check_device(int begun) {
-        const std::string d = "device " + dev_.name + ": ";
         if (dev_.pins <= 0 || dev_.fuses <= 0 || dev_.columns <= 0)
-            return fail_at(begun, d + "pins, fuses and columns must be given");
-        if (dev_.columns > dev_.fuses) return fail_at(line_of("columns"), d + "more columns than fuses");
+            return fail_at(begun, device_text() + "pins, fuses and columns must be given");
+        if (dev_.columns > dev_.fuses)
+            return fail_at(line_of(kColumns), device_text() + "more columns than fuses");
         if (!dev_.modes.empty()) {
             for (const char* bit : {"syn", "ac0", "ptd"})
                 if (!dev_.fields.count(bit))
-                    return fail_at(begun, d + "a device with modes needs the fuse " + bit);
+                    return fail_at(begun, device_text() + "a device with modes needs the fuse " + bit);
             return check_fields();
         }
         // Pins are checked within the package, columns within the array,
         // rows are fuse numbers: each fits its table.
-        Used pins(kMaxPins + 1), columns(kMaxColumns), rows(kMaxFuses);
-        for (const char* key : {"power", "ground", "clock", "enable"}) {
-            int p = 0;
-            for (const Bound& b : kBounds)
-                if (std::string_view(b.key) == key) p = dev_.*b.field;
+        Used<kMaxPins + 1> pins;
+        Used<kMaxColumns> columns;
+        Used<kMaxFuses> rows;
+        for (const Key key : {kPower, kGround, kClock, kEnable}) {
+            const int p = dev_.*kBounds[key].field;
             if (p != 0)
                 check_pin(
-                    line_of(key), p, [&] { return d + key; }, pins);
+                    line_of(key), p, [&] { return device_text() + std::string(kBounds[key].key); }, pins);
         }
         for (size_t i = 0; i < dev_.inputs.size(); ++i) {
             const InputPin& in = dev_.inputs[i];
             // The clock pin may feed the array as well (a 22V10's pin 1).
             if (in.pin != dev_.clock || dev_.clock == 0)
                 check_pin(
-                    lines_.inputs[i], in.pin, [&] { return d + "input"; }, pins);
+                    lines_.inputs[i], in.pin, [&] { return device_text() + "input"; }, pins);
             check_column(lines_.inputs[i], in.column, columns);
         }
         check_special_rows(rows);
+        const int map_rows = dev_.rows();
         for (size_t i = 0; i < dev_.outputs.size(); ++i) {
             const OutputCell& out = dev_.outputs[i];
             const int at = lines_.outputs[i];
-            const auto o = [&] { return d + "output " + std::to_string(out.pin) + ": "; };
+            const auto o = [&] { return device_text() + "output " + std::to_string(out.pin) + ": "; };
             check_pin(at, out.pin, o, pins);
             if (out.feedback >= 0) check_column(at, out.feedback, columns);
             check_cell_kind(at, out, o);
-            // The OR's rows, then the enable row.
-            const auto check_row = [&](int row) {
-                if (row >= dev_.rows())
-                    fail_at(at, o() + "row " + std::to_string(row) + " is outside the map");
-                if (!take(rows, row)) fail_at(at, o() + "row " + std::to_string(row) + " used twice");
+            // The OR's rows, then the enable row: each inside the map, none
+            // used twice.
+            const auto row_fault = [&](int row) {
+                fail_at(at, o() + "row " + std::to_string(row) +
+                                (row >= map_rows ? " is outside the map" : " used twice"));
             };
-            for (int r = out.first_row; r <= out.last_row; ++r) check_row(r);
-            if (out.oe_row >= 0) check_row(out.oe_row);
-            for (const auto& [name, r] : out.fields) {
-                const std::string& field = name;
-                check_range(at, r, [&] { return o() + field; });
-            }
+            for (int r = out.first_row; r <= out.last_row; ++r)
+                if (r >= map_rows || !take(rows, r)) row_fault(r);
+            if (out.oe_row >= 0 && (out.oe_row >= map_rows || !take(rows, out.oe_row))) row_fault(out.oe_row);
+            for (const auto& [name, r] : out.fields)
+                if (outside(r)) fail_at(at, o() + name + outside_text());
         }
         check_fields();
-        if (dev_.outputs.empty() && dev_.modes.empty()) fail(d + "no outputs");
+        if (dev_.outputs.empty() && dev_.modes.empty()) fail(device_text() + "no outputs");
     }
 
     // A register needs the clock and an enable: the device's enable pin or
@@ -413,19 +482,21 @@ private:
                         "fuses s0 and s1");
     }
 
-    void check_special_rows(Used& rows) {
-        const std::string d = "device " + dev_.name + ": ";
-        for (const auto& [row, what] :
-             {std::pair{dev_.reset_row, "reset"}, std::pair{dev_.preset_row, "preset"}}) {
+    template <size_t N>
+    void check_special_rows(Used<N>& rows) {
+        for (const auto& [row, key] :
+             {std::pair{dev_.reset_row, kReset}, std::pair{dev_.preset_row, kPreset}}) {
             if (row < 0) continue;
-            const int at = line_of(what);
+            const int at = line_of(key);
+            const char* what = key == kReset ? "reset" : "preset";
             if (row >= dev_.rows())
-                fail_at(at, d + what + " row " + std::to_string(row) + " is outside the map");
-            if (!take(rows, row)) fail_at(at, d + what + " row " + std::to_string(row) + " used twice");
+                fail_at(at, device_text() + what + " row " + std::to_string(row) + " is outside the map");
+            if (!take(rows, row))
+                fail_at(at, device_text() + what + " row " + std::to_string(row) + " used twice");
         }
         if (dev_.powerdown_pin != 0 && !dev_.input(dev_.powerdown_pin))
-            fail_at(line_of("powerdown"),
-                    d + "the power-down pin " + std::to_string(dev_.powerdown_pin) + " is not an input");
+            fail_at(line_of(kPowerdown), device_text() + "the power-down pin " +
+                                             std::to_string(dev_.powerdown_pin) + " is not an input");
     }
 
     std::string file_;
@@ -446,9 +517,9 @@ private:
 }  // namespace
 
 const Device* Library::find(std::string_view name) const {
-    const std::string u = base::upper(name);
+    // A device's name is kept in upper case.
     for (const Device& d : devices)
-        if (d.name == u) return &d;
+        if (base::same_name(d.name, name)) return &d;
     return nullptr;
 }
 
