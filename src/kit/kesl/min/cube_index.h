@@ -22,29 +22,30 @@ public:
     const std::size_t* find(const Cube& c) const {
         for (std::size_t i = start(c);; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
-            if (!s.used) return nullptr;
+            if (s.value == kFree) return nullptr;
             if (s.key == c) return &s.value;
         }
     }
     bool contains(const Cube& c) const { return find(c) != nullptr; }
 
     // Enters c with number n unless c is in the table; whether it was
-    // entered (the first number entered for a cube stays).
+    // entered (the first number entered for a cube stays). Pre: n is not
+    // SIZE_MAX.
     bool insert(const Cube& c, std::size_t n) {
         if (2 * (count_ + 1) > slots_.size()) resize(2 * count_ + 2);
         std::size_t i = start(c);
-        for (; slots_[i].used; i = (i + 1) & mask())
+        for (; slots_[i].value != kFree; i = (i + 1) & mask())
             if (slots_[i].key == c) return false;
-        slots_[i] = {c, n, true};
+        slots_[i] = {c, n};
         ++count_;
         return true;
     }
 
 private:
+    static constexpr std::size_t kFree = SIZE_MAX;  // the value of a free slot
     struct Slot {
         Cube key;
-        std::size_t value = 0;
-        bool used = false;
+        std::size_t value = kFree;
     };
 
     std::size_t mask() const { return slots_.size() - 1; }
@@ -62,9 +63,9 @@ private:
         old.swap(slots_);
         shift_ = 64 - bits;
         for (const Slot& s : old) {
-            if (!s.used) continue;
+            if (s.value == kFree) continue;
             std::size_t i = start(s.key);
-            while (slots_[i].used) i = (i + 1) & mask();
+            while (slots_[i].value != kFree) i = (i + 1) & mask();
             slots_[i] = s;
         }
     }

@@ -37,9 +37,13 @@ bool merge_pass(Cover& f) {
 
 }  // namespace
 
+// The containment drops duplicates too (the first of equal cubes stays).
 Cover minimise_quick(const Cover& on, bool merge) {
-    Cover f = single_cube_containment(minimise_none(on));
-    if (!merge) return f;
+    Cover f = single_cube_containment(on);
+    return merge ? merged(std::move(f)) : f;
+}
+
+Cover merged(Cover f) {
     while (merge_pass(f)) f = single_cube_containment(std::move(f));
     return f;
 }
