@@ -496,7 +496,7 @@ bool Scope::plain(const Node& n, Expr& e) {
                 return true;
             case Node::Kind::Not:
                 into->op = Expr::Op::Not;
-                into->args.resize(1);
+                into->args = std::vector<Expr>(1);
                 return plain(at->args[0], into->args[0]);
             case Node::Kind::And:
             case Node::Kind::Xor:
@@ -504,7 +504,7 @@ bool Scope::plain(const Node& n, Expr& e) {
                 into->op = at->kind == Node::Kind::And   ? Expr::Op::And
                            : at->kind == Node::Kind::Xor ? Expr::Op::Xor
                                                          : Expr::Op::Or;
-                into->args.resize(2);
+                into->args = std::vector<Expr>(2);
                 if (!plain(at->args[1], into->args[1])) return false;
                 const Node& left = at->args[0];
                 into = &into->args[0];

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -26,6 +27,16 @@ bool is(std::string_view word, std::string_view key) {
     for (size_t i = 0; i < word.size(); ++i)
         if (lower_of(word[i]) != key[i]) return false;
     return true;
+}
+
+// The same for a keyword of the format: the library writes them in lower
+// case, which one comparison of the whole word (of a length known here)
+// finds without a loop.
+template <size_t N>
+bool is(std::string_view word, const char (&key)[N]) {
+    const std::string_view k(key, N - 1);
+    if (word.size() != k.size()) return false;
+    return std::memcmp(word.data(), key, N - 1) == 0 || is(word, k);
 }
 
 // A decimal number from 0 to max, in std::from_chars' form of an int (a
