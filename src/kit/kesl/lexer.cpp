@@ -1,5 +1,9 @@
-// The design language's lexer, a line at a time.
+// The design language's lexer: one pass over the text, a character class
+// table for the common characters.
 #include "kesl/lexer.h"
+
+#include <algorithm>
+#include <array>
 
 #include "base/text.h"
 #include "pld/abs_file.h"
@@ -8,12 +12,32 @@ namespace kesl {
 
 namespace {
 
-// The C locale's classes (the program never sets another), without a call
-// a character.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_name_char(char c) { return is_name_start(c) || is_digit(c) || c == '_'; }
+// What a byte can begin, in the C locale's classes (the program never sets
+// another).
+enum class Class : unsigned char { Other, Space, Newline, Comment, NameStart, Digit, Underscore };
+
+constexpr std::array<Class, 256> make_classes() {
+    std::array<Class, 256> c{};
+    for (int b = '\t'; b <= '\r'; ++b) c[b] = Class::Space;
+    c[' '] = Class::Space;
+    c['\n'] = Class::Newline;
+    c[';'] = Class::Comment;
+    for (int b = 'a'; b <= 'z'; ++b) c[b] = Class::NameStart;
+    for (int b = 'A'; b <= 'Z'; ++b) c[b] = Class::NameStart;
+    for (int b = '0'; b <= '9'; ++b) c[b] = Class::Digit;
+    c['_'] = Class::Underscore;
+    return c;
+}
+constexpr std::array<Class, 256> kClass = make_classes();
+
+Class class_of(char c) { return kClass[static_cast<unsigned char>(c)]; }
+bool is_space(char c) { return class_of(c) == Class::Space; }
+bool is_digit(char c) { return class_of(c) == Class::Digit; }
+bool is_name_char(char c) {
+    const Class k = class_of(c);
+    return k == Class::NameStart || k == Class::Digit || k == Class::Underscore;
+}
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -54,7 +78,9 @@ Tok symbol_kind(char c) {
     }
 }
 
-// The operators of two characters: c then next; Tok::End for none.
+// The operators of two characters: c then next; Tok::End for none. None
+// ends in a space, ';' or a line break, so the pair never crosses a line
+// or a comment.
 Tok pair_kind(char c, char next) {
     switch (c) {
         case ':':
@@ -72,6 +98,9 @@ Tok pair_kind(char c, char next) {
     }
 }
 
+// Whether c can be the second character of an operator of two.
+bool ends_pair(char c) { return c == '=' || c == '.' || c == '>'; }
+
 // What another notation's operator is written as here.
 const char* hint_for(char c) {
     switch (c) {
@@ -87,68 +116,152 @@ const char* hint_for(char c) {
     }
 }
 
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The tokens of one line (comment already cut), appended to out; pos is the
-// index of the next character. A fault is reported, stands as a Tok::Error
-// and the line goes on after it.
-class LineLexer {
+// The tokens of the text, appended to out; pos_ is the index of the next
+// character. Lines are split at '\n'; a fault is reported, stands as a
+// Tok::Error and the line goes on after it.
+class Lexer {
 public:
-    LineLexer(std::string_view line, int number, std::vector<Token>& out, std::vector<Diagnostic>& errors)
-        : line_(line), number_(number), out_(out), errors_(errors) {}
+    Lexer(std::string_view text, std::vector<Token>& out, std::vector<Diagnostic>& errors)
+        : text_(text), out_(out), errors_(errors) {}
 
     void run() {
-        while (pos_ < line_.size() && !rest_taken_) {
-            const char c = line_[pos_];
-            if (is_space(c))
-                ++pos_;
-            else if (is_name_start(c))
-                name();
-            else if (is_digit(c))
-                number();
-            else
-                symbol();
+        while (pos_ < text_.size()) {
+            quick();
+            if (pos_ == text_.size()) break;
+            switch (class_of(text_[pos_])) {
+                case Class::Space:
+                    ++pos_;
+                    break;
+                case Class::Newline:
+                    new_line(pos_ + 1);
+                    break;
+                case Class::Comment:  // to the end of the line
+                    pos_ = std::min(text_.find('\n', pos_), text_.size());
+                    break;
+                case Class::NameStart:
+                    name();
+                    break;
+                case Class::Digit:
+                    number();
+                    break;
+                default:
+                    symbol();
+                    break;
+            }
         }
+        // The last line: a final '\n' begins none.
+        const bool closed = !text_.empty() && text_.back() == '\n';
+        add({Tok::End, "", closed ? line_ - 1 : line_, 0});
+        out_.resize(count_);
     }
 
 private:
-    int column() const { return static_cast<int>(pos_) + 1; }
+    // The common run of a line: spaces, names but the first of the line
+    // (which may be TITLE or REVISION) and operators of one character, read
+    // with the place in locals, which stay in registers (the members would
+    // be read again after each token stored). Stops at anything else, or
+    // when the room is full, for run() to take.
+    void quick() {
+        const std::string_view text = text_;
+        const size_t line_begin = line_begin_;
+        const int line = line_;
+        size_t pos = pos_;
+        size_t count = count_;
+        bool first = first_on_line_;
+        Token* out = out_.data();
+        const size_t room = out_.size();
+        while (pos < text.size() && count < room) {
+            const char c = text[pos];
+            const Class k = class_of(c);
+            if (k == Class::Space) {
+                ++pos;
+                continue;
+            }
+            size_t length = 1;
+            Tok kind = Tok::Name;
+            if (k == Class::NameStart) {
+                if (first) break;  // TITLE or REVISION take the rest of the line
+                while (pos + length < text.size() && is_name_char(text[pos + length])) ++length;
+                if (length > pld::kMaxNameLength) break;
+            } else {
+                kind = symbol_kind(c);
+                if (kind == Tok::End) break;
+                if (pos + 1 < text.size() && ends_pair(text[pos + 1]) &&
+                    pair_kind(c, text[pos + 1]) != Tok::End)
+                    break;
+            }
+            out[count++] = {kind, text.substr(pos, length), line, static_cast<int>(pos - line_begin) + 1};
+            first = false;
+            pos += length;
+        }
+        pos_ = pos;
+        count_ = count;
+        first_on_line_ = first;
+    }
+
+    void new_line(size_t begin) {
+        ++line_;
+        line_begin_ = begin;
+        pos_ = begin;
+        first_on_line_ = true;
+    }
+
+    // Where the text of the line from `from` ends: at its comment or its '\n'.
+    size_t line_end(size_t from) const {
+        size_t end = from;
+        while (end < text_.size() && text_[end] != '\n' && text_[end] != ';') ++end;
+        return end;
+    }
+
+    int column() const { return static_cast<int>(pos_ - line_begin_) + 1; }
+
+    // A token, written in place into room made ahead (a few stores, not a
+    // call a token); the room grows by half when it runs out.
+    void add(const Token& t) {
+        if (count_ == out_.size()) out_.resize(out_.size() + out_.size() / 2 + 16);
+        out_[count_++] = t;
+        first_on_line_ = false;
+    }
+
+    // A token of `length` characters at pos_, which moves past it.
+    void push(Tok kind, size_t length) {
+        add({kind, std::string_view(text_.data() + pos_, length), line_, column()});
+        pos_ += length;
+    }
 
     // The next `length` characters are refused with message.
     void fail(size_t length, std::string message) {
-        errors_.push_back({"", number_, column(), std::move(message)});
-        out_.push_back({Tok::Error, line_.substr(pos_, length), number_, column()});
-        pos_ += length;
+        errors_.push_back({"", line_, column(), std::move(message)});
+        push(Tok::Error, length);
     }
 
     size_t run_of_name_chars(size_t from) const {
         size_t end = from;
-        while (end < line_.size() && is_name_char(line_[end])) ++end;
+        while (end < text_.size() && is_name_char(text_[end])) ++end;
         return end;
     }
 
-    // A name; TITLE and REVISION at the start of a line take the rest as text.
+    // A name; TITLE and REVISION first on a line take the rest of it as text.
     void name() {
         const size_t end = run_of_name_chars(pos_);
-        Token t{Tok::Name, line_.substr(pos_, end - pos_), number_, column()};
-        if (t.text.size() > pld::kMaxNameLength)
-            return fail(end - pos_, "name " + std::string(t.text) + " is longer than " +
+        const std::string_view text = text_.substr(pos_, end - pos_);
+        if (text.size() > pld::kMaxNameLength)
+            return fail(end - pos_, "name " + std::string(text) + " is longer than " +
                                         std::to_string(pld::kMaxNameLength) + " characters");
-        const bool first_on_line = out_.empty() || out_.back().line != number_;
         const bool text_follows =
-            first_on_line && (base::same_name(t.text, "TITLE") || base::same_name(t.text, "REVISION"));
-        out_.push_back(std::move(t));
-        pos_ = end;
+            first_on_line_ && (base::same_name(text, "TITLE") || base::same_name(text, "REVISION"));
+        push(Tok::Name, end - pos_);
         if (text_follows) {
-            out_.push_back({Tok::Text, trim(line_.substr(end)), number_, static_cast<int>(end) + 1});
-            rest_taken_ = true;
+            const size_t rest_end = line_end(end);
+            add({Tok::Text, trim(text_.substr(end, rest_end - end)), line_, column()});
+            pos_ = rest_end;
         }
     }
 
     // Decimal digits, or 0x / 0b and the digits of that base.
     void number() {
         const size_t end = run_of_name_chars(pos_);
-        const std::string_view text = line_.substr(pos_, end - pos_);
+        const std::string_view text = text_.substr(pos_, end - pos_);
         const char second = text.size() >= 2 && text[0] == '0' ? text[1] : '\0';
         const char base = second == 'X' ? 'x' : second == 'B' ? 'b' : second;
         if (base == 'x' || base == 'b') {
@@ -163,62 +276,43 @@ private:
             for (char d : text)
                 if (!is_digit(d)) return fail(end - pos_, "syntax error: a name must begin with a letter");
         }
-        out_.push_back({Tok::Number, text, number_, column()});
-        pos_ = end;
+        push(Tok::Number, end - pos_);
     }
 
     void symbol() {
-        const char c = line_[pos_];
-        if (pos_ + 1 < line_.size())
-            if (const Tok pair = pair_kind(c, line_[pos_ + 1]); pair != Tok::End) {
-                out_.push_back({pair, line_.substr(pos_, 2), number_, column()});
-                pos_ += 2;
-                return;
-            }
-        const Tok kind = symbol_kind(c);
-        if (kind != Tok::End) {
-            out_.push_back({kind, line_.substr(pos_, 1), number_, column()});
-            ++pos_;
-            return;
-        }
+        const char c = text_[pos_];
+        if (pos_ + 1 < text_.size())
+            if (const Tok pair = pair_kind(c, text_[pos_ + 1]); pair != Tok::End) return push(pair, 2);
+        if (const Tok kind = symbol_kind(c); kind != Tok::End) return push(kind, 1);
         if (c >= ' ' && c <= '~')
             return fail(1, "syntax error: unexpected character '" + std::string(1, c) + "'" + hint_for(c));
         // A byte outside printable ASCII, with the rest of its UTF-8 sequence.
         size_t length = 1;
-        while (pos_ + length < line_.size() &&
-               (static_cast<unsigned char>(line_[pos_ + length]) & 0xc0) == 0x80)
+        while (pos_ + length < text_.size() &&
+               (static_cast<unsigned char>(text_[pos_ + length]) & 0xc0) == 0x80)
             ++length;
         fail(length, "syntax error: unexpected byte");
     }
 
-    std::string_view line_;
-    int number_;
+    std::string_view text_;
     std::vector<Token>& out_;
     std::vector<Diagnostic>& errors_;
     size_t pos_ = 0;
-    bool rest_taken_ = false;  // a TITLE or REVISION took the rest of the line
+    size_t line_begin_ = 0;      // index of the first character of the line
+    int line_ = 1;               // its number
+    bool first_on_line_ = true;  // no token of this line yet
+    size_t count_ = 0;           // tokens written into out_
 };
 
 }  // namespace
 
 bool lex(std::string_view text, std::vector<Token>& tokens, std::vector<Diagnostic>& errors) {
+    // Ordinary text has about a token every two characters (an operator or
+    // a short name, and a space): the room seldom grows.
     tokens.clear();
-    tokens.reserve(text.size() / 3 + 1);  // about as many as an equation has: fewer copies as it grows
+    tokens.resize(text.size() / 2 + 1);
     const size_t errors_before = errors.size();
-    size_t pos = 0;
-    int number = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        ++number;
-        const size_t semi = line.find(';');
-        if (semi != std::string_view::npos) line = line.substr(0, semi);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        LineLexer(line, number, tokens, errors).run();
-        pos = end + 1;
-    }
-    tokens.push_back({Tok::End, "", number > 0 ? number : 1, 0});
+    Lexer(text, tokens, errors).run();
     return errors.size() == errors_before;
 }
 

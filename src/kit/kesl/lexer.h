@@ -37,11 +37,12 @@ enum class Tok {
     End,       // end of the file
 };
 
+// Plain data, so that room for many is made at once (zeroed) by the lexer.
 struct Token {
-    Tok kind = Tok::End;
+    Tok kind;
     std::string_view text;  // as written: a view of the text lexed
-    int line = 0;
-    int column = 0;
+    int line;
+    int column;
 };
 
 // The tokens of text, ending with Tok::End; they view text. A character that starts no

@@ -79,14 +79,18 @@ public:
 private:
     // --- tokens ---------------------------------------------------------
 
-    const Token& peek(size_t ahead = 0) const { return t_[std::min(p_ + ahead, t_.size() - 1)]; }
+    // The tokens end with Tok::End, which next() never passes: p_ is always
+    // a token's.
+    const Token& peek() const { return t_[p_]; }
+    const Token& peek(size_t ahead) const { return at(p_ + ahead); }
     const Token& at(size_t i) const { return t_[std::min(i, t_.size() - 1)]; }
     const Token& next() { return t_[p_ < t_.size() - 1 ? p_++ : p_]; }
-    static bool is_keyword(const Token& t, const char* k) {
-        return t.kind == Tok::Name && base::same_name(t.text, k);
+    // The length first: most names are no keyword, and that test is inline.
+    static bool is_keyword(const Token& t, std::string_view k) {
+        return t.kind == Tok::Name && t.text.size() == k.size() && base::same_name(t.text, k);
     }
-    bool at_keyword(const char* k) const { return is_keyword(peek(), k); }
-    bool keyword(const char* k) {
+    bool at_keyword(std::string_view k) const { return is_keyword(peek(), k); }
+    bool keyword(std::string_view k) {
         if (!at_keyword(k)) return false;
         next();
         return true;
@@ -136,6 +140,14 @@ private:
         for (size_t k = i + 1; k < i + kMaxLookahead && at(k).kind != Tok::End && at(k).line == line; ++k)
             if (at(k).kind == Tok::RBracket) return k + 1;
         return std::string::npos;
+    }
+
+    // Whether a token of this kind can follow the first name of a
+    // statement: a keyword's name or set, a target's index or assignment,
+    // a transition's arrow.
+    static bool may_follow_first_name(Tok after) {
+        return after == Tok::Name || after == Tok::LBracket || after == Tok::Assign ||
+               after == Tok::RegAssign || after == Tok::Dot || after == Tok::Arrow;
     }
 
     // Whether token i begins a statement: a target and its assignment, a
@@ -677,51 +689,70 @@ private:
         return run;
     }
 
-    bool binary(Node& out, int depth, Tok op, Node::Kind kind, bool (Parser::*operand)(Node&, int)) {
-        if (!(this->*operand)(out, depth)) return false;
-        while (peek().kind == op) {
+    // How tightly a binary operator binds (& before ^ before #); 0 for a
+    // token that is none.
+    static int precedence(Tok t) {
+        switch (t) {
+            case Tok::And:
+                return 3;
+            case Tok::Xor:
+                return 2;
+            case Tok::Or:
+                return 1;
+            default:
+                return 0;
+        }
+    }
+    static Node::Kind binary_kind(Tok t) {
+        return t == Tok::And ? Node::Kind::And : t == Tok::Xor ? Node::Kind::Xor : Node::Kind::Or;
+    }
+
+    // expr, by precedence climbing: the operands joined by operators that
+    // bind at least as tightly as min_precedence, each level's run to the
+    // left (a & b & c is (a & b) & c). One call an operand, not one a level.
+    bool expr(Node& out, int depth, int min_precedence = 1) {
+        if (!unary(out, depth)) return false;
+        for (;;) {
+            const int precedence_of_op = precedence(peek().kind);
+            if (precedence_of_op < min_precedence) return true;  // 0: no operator
             if (++operators_ > kMaxOperators)
                 return limit("equation too long: more than " + std::to_string(kMaxOperators) +
                              " operators, the limit of one equation");
             Node e;
-            e.kind = kind;
+            e.kind = binary_kind(peek().kind);
             e.line = peek().line;
             e.column = peek().column;
             next();
             const std::span<Node> two = src_.nodes.take(2);
             two[0] = out;
-            if (!(this->*operand)(two[1], depth)) return false;
+            if (!expr(two[1], depth, precedence_of_op + 1)) return false;
             e.args = two;
             out = e;
         }
-        return true;
     }
 
-    bool expr(Node& out, int depth) { return binary(out, depth, Tok::Or, Node::Kind::Or, &Parser::xor_expr); }
-    bool xor_expr(Node& out, int depth) {
-        return binary(out, depth, Tok::Xor, Node::Kind::Xor, &Parser::and_expr);
-    }
-    bool and_expr(Node& out, int depth) {
-        return binary(out, depth, Tok::And, Node::Kind::And, &Parser::unary);
-    }
-
-    bool too_deep(int depth) {
-        if (depth <= kMaxDepth) return false;
+    bool too_deep(int depth) { return depth > kMaxDepth && nested_too_deeply(); }
+    bool nested_too_deeply() {
         limit("expression nested too deeply: more than " + std::to_string(kMaxDepth) +
               " levels of '(', '[' and '!', the limit of one equation");
         return true;
     }
 
+    // unary := "!" unary | compare; each "!" a level deeper.
     bool unary(Node& out, int depth) {
+        Node* operand = &out;
+        for (; peek().kind == Tok::Not; ++depth) {
+            if (too_deep(depth)) return false;
+            operand->kind = Node::Kind::Not;
+            operand->line = peek().line;
+            operand->column = peek().column;
+            next();
+            const std::span<Node> one = src_.nodes.take(1);
+            operand->args = one;
+            operand = &one[0];
+        }
         if (too_deep(depth)) return false;
-        if (peek().kind != Tok::Not) return compare(out, depth);
-        out.kind = Node::Kind::Not;
-        out.line = peek().line;
-        out.column = peek().column;
-        next();
-        const std::span<Node> one = src_.nodes.take(1);
-        out.args = one;
-        return unary(one[0], depth + 1);
+        return compare(*operand, depth);
     }
 
     bool compare(Node& out, int depth) {
@@ -796,7 +827,10 @@ private:
                 next();
                 return true;
             case Tok::Name:
-                if (statement_ends()) return fail(t, "expected an operand");
+                // A name before an operator, ')' or ',' is an operand: only
+                // END or a name that can begin a statement needs the test.
+                if ((may_follow_first_name(peek(1).kind) || at_keyword("END")) && statement_ends())
+                    return fail(t, "expected an operand");
                 return named(out);
             default:
                 return fail(t, "expected an operand");
@@ -819,6 +853,13 @@ bool by_place(const Diagnostic& a, const Diagnostic& b) {
 }
 
 }  // namespace
+
+void NodePool::grow(size_t n) {
+    size_ = std::max(kChunk, n);
+    chunks_.push_back(std::make_unique<Node[]>(size_));
+    last_ = chunks_.back().get();
+    used_ = 0;
+}
 
 bool number_value(std::string_view text, std::uint64_t& value) {
     unsigned base = 10;

@@ -47,21 +47,23 @@ class NodePool {
 public:
     // n default nodes, adjacent.
     std::span<Node> take(size_t n) {
-        if (chunks_.empty() || used_ + n > size_) {
-            size_ = std::max(kChunk, n);
-            chunks_.push_back(std::make_unique<Node[]>(size_));
-            used_ = 0;
-        }
-        const std::span<Node> run(chunks_.back().get() + used_, n);
+        if (used_ + n > size_) grow(n);
+        const std::span<Node> run(last_ + used_, n);
         used_ += n;
         return run;
     }
 
 private:
+    // A new chunk with room for n nodes at least; the rest of the last
+    // chunk stays unused. Out of line, so that take() is small enough to
+    // go inline.
+    void grow(size_t n);
+
     static constexpr size_t kChunk = 1024;
     std::vector<std::unique_ptr<Node[]>> chunks_;
-    size_t size_ = 0;  // of the last chunk
-    size_t used_ = 0;  // nodes of the last chunk given out
+    Node* last_ = nullptr;  // the last chunk
+    size_t size_ = 0;       // its nodes
+    size_t used_ = 0;       // and those given out
 };
 
 enum class Assign { Comb, Reg, Enable, DontCare };  // = , := , .OE = , .DC =
