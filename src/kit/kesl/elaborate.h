@@ -168,9 +168,19 @@ private:
     // A spelling of a length or first letter that no name of the set has is
     // none of them: told without a look-up (an equation's inputs are seldom
     // the names asked about).
-    bool may_be(std::string_view spelling) const;
-    static unsigned char initial(std::string_view s);  // the first byte, upper case
-    void mark(std::string_view spelling);
+    bool may_be(std::string_view spelling) const {
+        return (lengths_ >> (spelling.size() < 63 ? spelling.size() : 63) & 1) &&
+               initials_.test(initial(spelling));
+    }
+    // The first byte, upper case.
+    static unsigned char initial(std::string_view s) {
+        const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    }
+    // Marks the name of the set spelling stands for, if any; whether it was
+    // not marked before.
+    bool read(std::string_view spelling);
+    bool all_found() const { return marked_.size() == found_.size(); }
 
     std::uint64_t lengths_ = 0;  // bit n: a name of n bytes (63: 63 or more)
     std::bitset<256> initials_;  // the first bytes of the names

@@ -93,40 +93,39 @@ NameFinder::NameFinder(const std::vector<std::string>& names) : found_(names.siz
 }
 
 void NameFinder::add(const Expr& root) {
-    if (marked_.size() == found_.size()) return;
+    if (all_found()) return;
     stack_.assign(1, &root);
     while (!stack_.empty()) {
         const Expr* e = stack_.back();
         stack_.pop_back();
-        // Down the first operand at once, the others kept for later.
+        // Down the first operand at once, the others kept for later but a
+        // literal (NAME or !NAME, most operands of a long equation), read
+        // where it is.
         while (!e->args.empty()) {
-            for (size_t k = e->args.size(); k-- > 1;) stack_.push_back(&e->args[k]);
+            for (size_t k = e->args.size(); k-- > 1;) {
+                const Expr* a = &e->args[k];
+                if (a->op == Expr::Op::Not && a->args[0].op == Expr::Op::Name) a = &a->args[0];
+                if (a->op != Expr::Op::Name)
+                    stack_.push_back(a);
+                else if (may_be(a->name) && read(a->name) && all_found())
+                    return;
+            }
             e = &e->args[0];
         }
-        if (e->op != Expr::Op::Name || !may_be(e->name)) continue;
-        mark(e->name);
-        if (marked_.size() == found_.size()) return;
+        if (e->op == Expr::Op::Name && may_be(e->name) && read(e->name) && all_found()) return;
     }
 }
 
-unsigned char NameFinder::initial(std::string_view s) {
-    const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
-bool NameFinder::may_be(std::string_view spelling) const {
-    return (lengths_ >> std::min<size_t>(spelling.size(), 63) & 1) && initials_.test(initial(spelling));
-}
-
-void NameFinder::mark(std::string_view spelling) {
+bool NameFinder::read(std::string_view spelling) {
     const size_t* known = spellings_.find(spelling);
     if (!known) {
         const auto it = index_.find(upper(spelling));
         known = &spellings_.insert(spelling, it == index_.end() ? kNone : it->second);
     }
-    if (*known == kNone || found_[*known]) return;
+    if (*known == kNone || found_[*known]) return false;
     found_[*known] = true;
     marked_.push_back(*known);
+    return true;
 }
 
 bool NameFinder::found(const std::string& name) const {

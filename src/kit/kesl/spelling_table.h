@@ -23,7 +23,7 @@ public:
         for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
             const Slot& slot = slots_[i];
             if (!slot.used) return nullptr;
-            if (slot.hash == h && slot.key == s) return &slot.value;
+            if (slot.hash == h && same(slot.key, s)) return &slot.value;
         }
     }
 
@@ -48,6 +48,14 @@ private:
         std::uint32_t h = 2166136261u;
         for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
         return h;
+    }
+
+    // Byte by byte: a name is shorter than what a call to memcmp costs.
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
 
     std::size_t mask() const { return slots_.size() - 1; }

@@ -176,28 +176,40 @@ private:
 
     // The term of the Name e (want) or of its complement (!want).
     bool literal(const Expr& e, bool want, Cube& out) {
-        // The signal of each spelling looked up once (nullptr: unknown).
-        const Signal* const* known = spellings_.find(e.name);
-        if (!known) {
-            const auto it = signals_.find(upper(e.name));
-            known = &spellings_.insert(e.name, it == signals_.end() ? nullptr : &it->second);
-        }
-        const Signal* s = *known;
-        if (!s) {
-            error_ = {"", e.line, e.column, "unknown name " + e.name};
-            return false;
-        }
-        if (s->refused) {
-            error_ = {"", e.line, e.column, ""};
-            return false;
-        }
-        if (s->var < 0) {
-            error_ = {"", e.line, e.column, e.name + " cannot be used in an equation: " + s->why_not};
-            return false;
-        }
-        const std::uint64_t bit = std::uint64_t{1} << s->var;
-        out = Cube{bit, s->active_low == want ? 0 : bit};
+        const Signal* s = signal_of(e.name);
+        if (!usable(s)) return unusable(e, s);
+        out = term(*s, want);
         return true;
+    }
+
+    static bool usable(const Signal* s) { return s && !s->refused && s->var >= 0; }
+    // The term of a usable signal (want) or of its complement (!want).
+    static Cube term(const Signal& s, bool want) {
+        const std::uint64_t bit = std::uint64_t{1} << s.var;
+        return Cube{bit, s.active_low == want ? 0 : bit};
+    }
+
+    // The signal a spelling names (nullptr: none), looked up once a
+    // spelling: a long equation names the same few signals thousands of
+    // times.
+    const Signal* signal_of(std::string_view name) {
+        const Signal* const* known = spellings_.find(name);
+        return known ? *known : learn(name);
+    }
+    const Signal* learn(std::string_view name) {
+        const auto it = signals_.find(upper(name));
+        return spellings_.insert(name, it == signals_.end() ? nullptr : &it->second);
+    }
+
+    // Why e's name (its signal s) cannot be used, in error_; false.
+    bool unusable(const Expr& e, const Signal* s) {
+        if (!s)
+            error_ = {"", e.line, e.column, "unknown name " + e.name};
+        else if (s->refused)
+            error_ = {"", e.line, e.column, ""};
+        else
+            error_ = {"", e.line, e.column, e.name + " cannot be used in an equation: " + s->why_not};
+        return false;
     }
 
     // An operand of a product or an XOR: its cover, tidied.
@@ -252,9 +264,10 @@ private:
             for (; x->op == e.op; x = &x->args[0]) later.push_back(&x->args[1]);
             if (!is_literal(x)) return std::nullopt;
             const bool negated = x->op == Expr::Op::Not;
-            Cube c;
-            if (!literal(negated ? x->args[0] : *x, want != negated, c)) return false;
-            c = tidied(c);
+            const Expr& name = negated ? x->args[0] : *x;
+            const Signal* s = signal_of(name.name);
+            if (!usable(s)) return unusable(name, s);
+            const Cube c = tidied(term(*s, want != negated));
             if (!first && (acc.value & c.care) != (c.value & acc.care)) {
                 out.clear();
                 return true;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "kesl/min/cube_index.h"
 
 namespace kesl::min {
 
@@ -18,28 +18,41 @@ Cover cofactor(const Cover& f, const Cube& p) {
     return out;
 }
 
+namespace {
+
+// f sorted by size_of, stably: a counting sort, sizes being 0 to 64.
+Cover by_size(const Cover& f) {
+    std::array<std::size_t, 66> first{};
+    for (const Cube& c : f) ++first[static_cast<std::size_t>(size_of(c)) + 1];
+    for (std::size_t s = 1; s < first.size(); ++s) first[s] += first[s - 1];
+    Cover out(f.size());
+    for (const Cube& c : f) out[first[static_cast<std::size_t>(size_of(c))]++] = c;
+    return out;
+}
+
+}  // namespace
+
 Cover single_cube_containment(Cover f) {
     // Larger cubes first, so a cube can only be contained in one already kept.
-    std::stable_sort(f.begin(), f.end(),
-                     [](const Cube& a, const Cube& b) { return size_of(a) < size_of(b); });
+    f = by_size(f);
     Cover out;
     out.reserve(f.size());
-    // The kept cubes by their care mask: k contains c when k's mask is a
-    // subset of c's and c agrees with k on it, one look-up a mask.
-    std::unordered_map<std::uint64_t, std::unordered_set<std::uint64_t>> by_mask;
+    // The kept cubes, and their care masks in the order they came: k
+    // contains c when k's mask is a subset of c's and c agrees with k on
+    // it, one look-up a mask; of c's own mask, when they are equal.
+    CubeIndex kept(f.size());
     std::vector<std::uint64_t> masks;
+    CubeIndex known_masks;  // a mask as the cube {mask, 0}
     for (const Cube& c : f) {
         bool inside = false;
         for (std::uint64_t m : masks)
-            if ((m & ~c.care) == 0 && by_mask[m].count(c.value & m)) {
+            if (m != c.care && (m & ~c.care) == 0 && kept.contains(Cube{m, c.value & m})) {
                 inside = true;
                 break;
             }
-        if (inside) continue;
+        if (inside || !kept.insert(c, out.size())) continue;
         out.push_back(c);
-        auto [it, fresh] = by_mask.try_emplace(c.care);
-        if (fresh) masks.push_back(c.care);
-        it->second.insert(c.value);
+        if (known_masks.insert(Cube{c.care, 0}, masks.size())) masks.push_back(c.care);
     }
     return out;
 }

@@ -62,7 +62,10 @@ void improve(Cover& f, const Cover& dc, const Cover& off, bool gasp = true) {
 }  // namespace
 
 Cover minimise_heuristic(const Cover& on_in, const Cover& dc_in) {
-    Cover on = minimise_quick(on_in, true), dc = minimise_quick(dc_in, true);
+    // The terms as given without those contained in another, kept for the
+    // second start below, and merged as level Quick merges them.
+    const Cover contained = single_cube_containment(on_in);
+    Cover on = merged(contained), dc = minimise_quick(dc_in, true);
     if (on.empty()) return {};
     Cover all = on;
     all.insert(all.end(), dc.begin(), dc.end());
@@ -80,7 +83,7 @@ Cover minimise_heuristic(const Cover& on_in, const Cover& dc_in) {
     improve(f, dc, off);
     Cover pool = f;
     Cover start;
-    for (const Cube& c : single_cube_containment(on_in))
+    for (const Cube& c : contained)
         if (std::none_of(essential.begin(), essential.end(), [&](const Cube& e) { return contains(e, c); }))
             start.push_back(c);
     Cover g = irredundant(expand(start, off, Order::Weight), dc);
