@@ -381,14 +381,13 @@ private:
                 use = cell->registered() ? pld::PinUse::Registered : pld::PinUse::Combinational;
             fit_.pins.push_back({decl->pin, decl->name, use, decl->active_low});
             if (!use_in_question(key, *decl, targets)) continue;
+            if (!idle_register && reads.found(key)) continue;
             const std::string where = pin_of(decl->pin, dev_);
             if (idle_register)
                 warning(*decl,
                         decl->name +
                             (reads.found(key) ? " is read but has no equation: " : " has no equation: ") +
                             where + " is a registered output, loading 0");
-            else if (reads.found(key))
-                continue;
             else if (cell && cell->feedback < 0)
                 warning(*decl, decl->name + " has no equation, and " + where + " cannot be an input");
             else

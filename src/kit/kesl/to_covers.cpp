@@ -38,7 +38,7 @@ constexpr size_t kMaxProductPairs = 2500 * kMaxExpandedTerms;
 class Expander {
 public:
     Expander(const SignalTable& s, int nvars, const ExpandOptions& o, Diagnostic& e)
-        : signals_(s), nvars_(nvars), opt_(o), error_(e) {}
+        : signals_(s), nvars_(nvars), vars_(min::all_vars(nvars)), opt_(o), error_(e) {}
 
     // The cover of e (want) or of !e (!want); a sum comes back untidied.
     // Where the other polarity's expansion is the smaller (a sum of a few
@@ -374,7 +374,7 @@ private:
     // A term's columns past the array and value bits outside its care
     // cleared, as min::minimise cleans its input.
     Cube clean(const Cube& c) const {
-        const std::uint64_t care = c.care & min::all_vars(nvars_);
+        const std::uint64_t care = c.care & vars_;
         return {care, c.value & care};
     }
 
@@ -382,6 +382,7 @@ private:
     // By spelling as used; the expression's names outlive the expansion.
     SpellingTable<const Signal*> spellings_;
     int nvars_;
+    std::uint64_t vars_;  // the array's variables
     const ExpandOptions& opt_;
     Diagnostic& error_;
     std::unordered_map<const Expr*, XorCovers> xors_;
