@@ -157,6 +157,7 @@ public:
     explicit NameFinder(const std::vector<std::string>& names);
     // Marks the names of the set that e reads.
     void add(const Expr& e);
+    // Whether name (one of the set) was marked.
     bool found(const std::string& name) const;
     // The indices (in names) of the names marked since the last clear(), in
     // the order found.
