@@ -64,16 +64,18 @@ size_t find(std::string_view s, char c) {
 }
 
 // "A" or "A-B" with A <= B, both fuse numbers (rows, columns and fuses all
-// lie below kMaxFuses).
+// lie below kMaxFuses). A holds no dash, so it reads as number() reads
+// it: one to nine digits, ended by the end of s or by the dash.
 bool range(std::string_view s, int& first, int& last) {
-    const size_t dash = find(s, '-');
-    if (dash == std::string_view::npos) {
-        if (!number(s, first, kMaxFuses - 1)) return false;
+    size_t i = 0;
+    first = 0;
+    for (; i < s.size() && i < 9 && s[i] >= '0' && s[i] <= '9'; ++i) first = first * 10 + (s[i] - '0');
+    if (i == 0 || first > kMaxFuses - 1) return false;
+    if (i == s.size()) {
         last = first;
         return true;
     }
-    return number(s.substr(0, dash), first, kMaxFuses - 1) &&
-           number(s.substr(dash + 1), last, kMaxFuses - 1) && first <= last;
+    return s[i] == '-' && number(s.substr(i + 1), last, kMaxFuses - 1) && first <= last;
 }
 
 // What a byte is to the line splitter: part of a word, a blank between
