@@ -91,8 +91,9 @@ def check_config(binary, t):
         with w.session(binary, args=["--check-config", "lab.cfg"]) as z:
             t.check("--check-config with errors ends with status 1", z.wait_exit() == 1)
             # The exit status is written before tmux marks the pane dead: wait
-            # for the mark, which closes what the program printed.
-            z.wait_for("Pane is dead")
+            # for the mark, which closes what the program printed (as long as
+            # wait_exit may take, on a loaded machine).
+            z.wait_for("Pane is dead", timeout=10)
             rows = [r.rstrip() for r in z.text_with_history().split("\n") if r.strip()]
             t.check("every error is listed as FILE:LINE: reason, and nothing else",
                     rows[:3] == ['LAB.CFG:1: unknown device "P99X"', 'LAB.CFG:3: unknown key "colour"',
