@@ -1,15 +1,15 @@
-// KESL's heap. A compile allocates tens of thousands of small blocks (syntax
-// nodes, expression trees and their operand vectors, cubes) and frees most of
-// them soon after, a tree at a time; the general allocator spends more on
-// that than the compile spends on a small design. Here a block of up to
-// kLargest bytes comes from a size class (16-byte steps to 512, then four
-// steps a doubling) carved from spans of one region of address space, a
-// class's spans growing from one page as it is used; a freed block goes on
-// its class's list and is the next one of that class given out. A larger
-// block is a run of pages of its own; freed, its pages serve later runs and
-// spans of any class. Every block comes from malloc when the region is full or could
-// not be had. All of it lies in one region so that it can come in huge pages:
-// one page fault for 2 MiB instead of one for every 4 KiB.
+// KESL's heap. A compile allocates thousands of small blocks (syntax nodes,
+// expression trees and their operand vectors, cubes) and frees most of them
+// soon after, a tree at a time; the general allocator spends more on that
+// than the compile spends on a small design. Here a block of up to kLargest
+// bytes comes from a size class (16-byte steps to 512, then four steps a
+// doubling) carved from spans of one region of address space, a class's
+// spans growing from one page as it is used; a freed block goes on its
+// class's list and is the next one of that class given out. A larger block
+// is a run of pages of its own; freed, its pages serve later runs and spans
+// of any class. Every block comes from malloc when the region is full or
+// could not be had. All of it lies in one region so that it can come in huge
+// pages: one page fault for 2 MiB instead of one for every 4 KiB.
 #pragma once
 
 #include <bit>

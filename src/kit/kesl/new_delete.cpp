@@ -1,8 +1,8 @@
 // KESL's operator new and delete: blocks come from the compile's Heap
 // (heap.h) for the thread that allocated first, which is the only one a
-// compile runs on; another thread's blocks, large ones and whatever the heap
-// cannot give come from malloc. A heap block freed by another thread is
-// left unused rather than put on a list that thread does not own.
+// compile runs on; another thread's blocks and whatever the heap cannot give
+// come from malloc. A heap block freed by another thread is left unused
+// rather than put on a list that thread does not own.
 #include <atomic>
 #include <cstdlib>
 #include <new>
