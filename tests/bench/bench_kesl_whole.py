@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Whole compiles against espresso: `KESL -bm3` of a design whose one
 equation is a function written out as its minterms (up to the 4000
-operators an equation may hold),
-set against `espresso` on the PLA of the same minterms. Both are whole
-process runs (start, read, minimise, write), timed as CPU seconds, the best
-of REPS runs; KESL's PLA output is checked against the function by truth
-table. Target: KESL within 2x of espresso on every function.
+operators an equation may hold), set against `espresso` on the PLA of the
+same minterms. Both are whole process runs (start, read, minimise, write),
+timed as CPU seconds, the best of REPS runs; the commands take turns run by
+run, so that a change in the machine's load falls on each alike. KESL's PLA
+output is checked against the function by truth table. Target: KESL within
+2x of espresso on every function.
 
 The column "no file" times `KESL -m3` on the same design: the same compile
 without the durable write (a temporary file, its fsync, the rename and the
@@ -61,17 +62,25 @@ def pla(n, on):
     return "\n".join([".i %d" % n, ".o 1", ".type f", ".p %d" % len(on)] + rows + [".e", ""])
 
 
-def cpu_of(cmd, cwd, reps):
-    best = None
+def run_cpu(cmd, cwd):
+    """CPU seconds (user and system) of one whole run of cmd."""
+    with open(os.devnull, "wb") as null:
+        p = subprocess.Popen(cmd, cwd=cwd, stdout=null, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(p.pid, 0)
+        err = p.stderr.read().decode(errors="replace")
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("%s failed: %s" % (" ".join(cmd), err))
+    return usage.ru_utime + usage.ru_stime
+
+
+def cpu_of(cmds, cwd, reps):
+    """The best of reps runs of each command, the commands taking turns run
+    by run, so that a change in the machine's load falls on all of them."""
+    best = [None] * len(cmds)
     for _ in range(reps):
-        with open(os.devnull, "wb") as null:
-            p = subprocess.Popen(cmd, cwd=cwd, stdout=null, stderr=subprocess.PIPE)
-            _, status, usage = os.wait4(p.pid, 0)
-            err = p.stderr.read().decode(errors="replace")
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit("%s failed: %s" % (" ".join(cmd), err))
-        t = usage.ru_utime + usage.ru_stime
-        best = t if best is None else min(best, t)
+        for i, cmd in enumerate(cmds):
+            t = run_cpu(cmd, cwd)
+            best[i] = t if best[i] is None else min(best[i], t)
     return best
 
 
@@ -119,10 +128,8 @@ def main():
             name = "F%d" % seed
             open(os.path.join(work, name + ".PLD"), "w").write(design(n, on))
             open(os.path.join(work, name + ".IN"), "w").write(pla(n, on))
-            env_kesl = [kesl, "-bm3", name]
-            k = cpu_of(env_kesl, work, a.reps)
-            unwritten = cpu_of([kesl, "-m3", name], work, a.reps)
-            e = cpu_of([espresso, name + ".IN"], work, a.reps)
+            k, unwritten, e = cpu_of([[kesl, "-bm3", name], [kesl, "-m3", name], [espresso, name + ".IN"]], work,
+                                     a.reps)
             terms = pla_terms(os.path.join(work, name + ".PLA"), n, on)
             ratio = k / e if e > 0 else float("inf")
             ok = ok and ratio <= 2.0
